@@ -149,6 +149,7 @@ bool CWrendleFrame::LayoutControls() {
   candidates_->SetColor(colour);
   phrases_->SetColor(colour);
   ink_box_ = std::make_unique<CInkBox>(static_cast<std::uint32_t>(s.delay) * 10, s.pen_width, colour);
+  ink_box_->set_pressure(s.is_pressure != 0);
   if (!ink_box_->Create(ToRect(controls.ink_box), hwnd(), kInkBoxId)) return false;
   for (std::size_t i = 0; i < bitmap_buttons_.size(); ++i) {
     const BitmapButtonSpec& spec = kFrameBitmapButtons[i];
@@ -580,6 +581,7 @@ void CWrendleFrame::ApplyPenSettings() {
   if (ink_box_) {
     ink_box_->SetPen(s.pen_width, s.pen_color);
     ink_box_->set_pause(static_cast<std::uint32_t>(s.delay) * 10);
+    ink_box_->set_pressure(s.is_pressure != 0);
   }
 }
 
