@@ -342,13 +342,16 @@ void CPadFrame::SwitchKernelVariant() {
     Request(kRequestCaptureOn);
     return;
   }
+  // Never a program beside a cut path: without the whole folder, nothing
+  // changes, as with Cancel.
+  const std::optional<std::string> folder = RunningProgramFolder();
+  if (!folder) {
+    Request(kRequestCaptureOn);
+    return;
+  }
   ToggleKernelVariant(context_.settings);
   frame_.ShowAll(false);
-  char module[MAX_PATH] = "";
-  const DWORD length = GetModuleFileNameA(nullptr, module, MAX_PATH);
-  std::string path(module, length);
-  path = path.substr(0, path.find_last_of("\\/") + 1) + kKernelVariantProgram;
-  const HANDLE process = StartProgram("\"" + path + "\"", 0, SW_SHOW);
+  const HANDLE process = StartProgram("\"" + *folder + kKernelVariantProgram + "\"", 0, SW_SHOW);
   if (process != nullptr) CloseHandle(process);
   frame_.PostMessage(WM_CLOSE);
 }

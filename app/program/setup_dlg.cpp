@@ -8,6 +8,7 @@
 #include "app/core/logon_start.h"
 #include "app/core/setup_form.h"
 #include "app/program/resource_text.h"
+#include "platform/file_access.h"
 
 namespace wrendle::app {
 namespace {
@@ -43,17 +44,9 @@ const ScrollSetting* BarOf(int control) {
 }  // namespace
 
 std::optional<std::string> RunningProgramFolder() {
-  std::vector<char> path(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return std::nullopt;
-    if (length < path.size()) {
-      const std::string text(path.data(), length);
-      return text.substr(0, text.find_last_of('\\') + 1);
-    }
-    if (path.size() >= 32768) return std::nullopt;
-    path.resize(path.size() * 2);
-  }
+  const std::optional<std::string> path = platform::RunningProgramFile();
+  if (!path) return std::nullopt;
+  return path->substr(0, path->find_last_of('\\') + 1);
 }
 
 bool CSetupDlg::Ticked(int control) const { return ::IsDlgButtonChecked(hwnd(), control) == BST_CHECKED; }
