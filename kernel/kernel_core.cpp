@@ -114,13 +114,17 @@ std::vector<std::uint16_t> KernelCore::AssembleCandidates(std::vector<ScoredEntr
                               [this](std::int32_t record) { return SegmentListsOf(record); },
                               [this](std::int32_t record) { return CodeOf(record); }};
   RerankBySegments(table, analysis.segments, context);
-  // Duplicates are dropped during the walk, so ten distinct codes come back
-  // whenever the table holds them.
-  std::vector<std::uint16_t> codes;
+  // The walk takes ten admitted codes; the duplicates among them go after,
+  // the first of each staying.
+  std::vector<std::uint16_t> taken;
   for (const ScoredEntry& entry : table) {
-    if (codes.size() == kMaxCandidates) break;
+    if (taken.size() == kMaxCandidates) break;
     const std::uint16_t code = CodeOf(entry.record);
     if (code == 0 || !FilterCode(config_.code_page, range_flags_, code)) continue;
+    taken.push_back(code);
+  }
+  std::vector<std::uint16_t> codes;
+  for (const std::uint16_t code : taken) {
     if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
   }
   return codes;
