@@ -160,10 +160,11 @@ bool KernelCore::Learn(std::span<const wrendle::StrokeEntry> stroke_list, std::u
 }
 
 AttachResult KernelCore::AttachLearn(const LearningNameChanges& changes) {
+  // The names given are the kernel's from here on, whatever the load gives.
+  names_ = Changed(names_, changes);
   const std::optional<std::size_t> slot = LearnedSlot();
   if (!slot) return {LoadError::kMemory, false};
-  const LearningFileNames names = Changed(names_, changes);
-  const DictionaryPaths paths = LearnedPaths(names);
+  const DictionaryPaths paths = LearnedPaths(names_);
   auto loaded = RecognitionDictionary::LoadLearned(layout_, paths);
   if (auto* error = std::get_if<LoadError>(&loaded)) {
     const bool convertible = *error == LoadError::kMismatch &&
@@ -171,7 +172,6 @@ AttachResult KernelCore::AttachLearn(const LearningNameChanges& changes) {
                              !ForeignFile(paths.segment_lists, config_.code_page, SectionType::kSegmentLists);
     return {*error, convertible};
   }
-  names_ = names;
   auto dictionary = std::move(std::get<std::unique_ptr<RecognitionDictionary>>(loaded));
   if (*slot < slots_.size()) {
     slots_[*slot] = std::move(dictionary);
@@ -184,9 +184,10 @@ AttachResult KernelCore::AttachLearn(const LearningNameChanges& changes) {
 
 bool KernelCore::ConvertLearn(const LearningNameChanges& changes,
                               const std::function<void(std::size_t, std::size_t)>& progress) {
+  names_ = Changed(names_, changes);
+  const LearningFileNames& names = names_;
   const std::optional<std::size_t> slot = LearnedSlot();
   if (!slot) return false;
-  const LearningFileNames names = Changed(names_, changes);
   const DictionaryPaths paths = LearnedPaths(names);
   const std::optional<std::vector<std::uint8_t>> ink = platform::ReadWholeFile(LearningPath(names.pen_ink));
   if (!ink) return false;
@@ -196,7 +197,6 @@ bool KernelCore::ConvertLearn(const LearningNameChanges& changes,
     return false;
   }
   // The old files stay until the rebuilt ones are complete.
-  const LearningFileNames old_names = names_;
   std::unique_ptr<RecognitionDictionary> old_dictionary;
   if (*slot < slots_.size()) {
     old_dictionary = std::move(slots_[*slot]);
@@ -204,7 +204,6 @@ bool KernelCore::ConvertLearn(const LearningNameChanges& changes,
   } else {
     slots_.push_back(RecognitionDictionary::NewLearned(layout_, paths));
   }
-  names_ = names;
   Renumber();
 
   std::vector<InkRecord> records = ParsePenInkFile(*ink);
@@ -227,7 +226,6 @@ bool KernelCore::ConvertLearn(const LearningNameChanges& changes,
     }
   }
   if (!slots_[*slot]->Save()) {
-    names_ = old_names;
     if (old_dictionary) {
       slots_[*slot] = std::move(old_dictionary);
     } else {

@@ -139,7 +139,9 @@ TEST_P(KernelCoreTest, AttachOfMissingFilesGivesEmptyDictionaryUnderNewNames) {
   EXPECT_EQ(core->slots()[1]->record_count(), 1u);
 }
 
-TEST_P(KernelCoreTest, FailedAttachKeepsNamesAndDictionary) {
+// The names are taken before the files are read: a failed attach keeps the
+// dictionary in memory, and the next learning's ink goes to the new names.
+TEST_P(KernelCoreTest, FailedAttachKeepsTheDictionaryButTakesTheNames) {
   auto core = Make(kernel_testing::SyntheticSamples(GetParam(), 5, 1));
   ASSERT_TRUE(core);
   ASSERT_TRUE(core->Learn(kernel_testing::SyntheticCharacter(kNewCharacter, 0), 0x40A4));
@@ -148,8 +150,9 @@ TEST_P(KernelCoreTest, FailedAttachKeepsNamesAndDictionary) {
   platform::WriteWholeFile(learning_.File("broken.dbs"), cut);
   const auto result = core->AttachLearn({"broken.dbs", "brokensg.dbs", std::nullopt, std::nullopt});
   EXPECT_EQ(result.error, kernel::LoadError::kShortRead);
-  EXPECT_EQ(core->learning_names().features, "tlrnst0.dbs");
-  EXPECT_EQ(core->learning_names().segment_lists, "tlrnsg0.dbs");
+  EXPECT_EQ(core->learning_names().features, "broken.dbs");
+  EXPECT_EQ(core->learning_names().segment_lists, "brokensg.dbs");
+  EXPECT_EQ(core->learning_names().pen_ink, "tpenink.dbs") << "a null name keeps the current one";
   EXPECT_EQ(core->slots()[1]->record_count(), 1u);
 }
 
@@ -231,11 +234,15 @@ TEST_P(KernelCoreTest, ConvertingEmptyPenInkGivesEmptyFiles) {
   EXPECT_FALSE(platform::FileExists(learning_.File("tlrncls.dbs")));
 }
 
-TEST_P(KernelCoreTest, ConvertingMissingPenInkFails) {
+TEST_P(KernelCoreTest, ConvertingMissingPenInkFailsUnderTheNewNames) {
   auto core = Make(kernel_testing::SyntheticSamples(GetParam(), 5, 1));
   ASSERT_TRUE(core);
+  ASSERT_TRUE(core->Learn(kernel_testing::SyntheticCharacter(kNewCharacter, 0), 0x40A4));
+  const auto features = FileBytes(learning_.File("tlrnst0.dbs"));
   EXPECT_FALSE(core->ConvertLearn({std::nullopt, std::nullopt, "none.dbs", std::nullopt}));
-  EXPECT_EQ(core->learning_names().pen_ink, "tpenink.dbs");
+  EXPECT_EQ(core->learning_names().pen_ink, "none.dbs");
+  EXPECT_EQ(FileBytes(learning_.File("tlrnst0.dbs")), features) << "nothing deleted";
+  EXPECT_EQ(core->slots()[1]->record_count(), 1u);
 }
 
 TEST_P(KernelCoreTest, ConvertingMixedPenInkLearnsTheUsableRecords) {
