@@ -31,8 +31,6 @@ constexpr int kPhraseRows = 1;
 constexpr int kListColumns = 6;
 constexpr std::uint32_t kCandidateStyle = 0x8000;
 constexpr std::uint32_t kPhraseStyle = 0xC000;
-// Messages of the system that the frame answers with 0 and nothing else.
-constexpr UINT kIgnoredMessages[] = {0x501, 0x505, 0x506};
 
 void MoveControl(HWND control, const Rect& r) {
   if (control != nullptr) MoveWindow(control, r.left, r.top, r.width(), r.height(), TRUE);
@@ -346,6 +344,8 @@ PopupMenuState CWrendleFrame::MenuState() const {
 
 LRESULT CWrendleFrame::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_QUERYOPEN) {
+    // The restore command releases the lock once it has placed the frame.
+    LockWindowUpdate(hwnd());
     PostMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
     return 1;
   }
@@ -353,11 +353,6 @@ LRESULT CWrendleFrame::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 bool CWrendleFrame::OnOwnMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
-  if (std::find(std::begin(kIgnoredMessages), std::end(kIgnoredMessages), message) !=
-      std::end(kIgnoredMessages)) {
-    *result = 0;
-    return true;
-  }
   if (message == kPenNotify) {
     intake_.OnStrokeData(wparam, lparam);
     *result = 0;
