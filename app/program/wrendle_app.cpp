@@ -81,6 +81,7 @@ bool CWrendleApp::InitInstance() {
   RestrictToLanguage(settings_);
   SetRecognitionRange();
   ZUNSetRecognizeGesture(settings_.use_gesture);
+  SetDialogColors(RGB(192, 192, 192), RGB(0, 0, 0));
 
   if (!CreateMainWindow()) return false;
   CreateTextWindows();

@@ -78,7 +78,7 @@ CWrendleFrame::~CWrendleFrame() {
 
 bool CWrendleFrame::Create(HICON icon) {
   const std::string window_class = framework::RegisterWindowClass(
-      0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), icon, kWindowClass);
+      0, nullptr, reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1), icon, kWindowClass);
   if (window_class.empty()) return false;
   const Settings& s = context_.settings;
   return CreateEx(0, window_class.c_str(), "", kStyle, RECT{s.px, s.py, s.px + 10, s.py + 10}, nullptr,

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -20,6 +22,7 @@
 #include "app/framework/win_app.h"
 #include "app/program/about_dlg.h"
 #include "app/program/recognizer_dlg.h"
+#include "app/program/resource_text.h"
 #include "app/program/setup_dlg.h"
 #include "app/program/training_dlg.h"
 #include "app/tests/fakes.h"
@@ -225,6 +228,32 @@ TEST_F(DialogTest, AboutNamesTheProgramAndItsVersion) {
   });
   EXPECT_EQ(caption, "Wrendle Pen Input");
   EXPECT_EQ(version, "Wrendle Pen Input Version 2.63");
+}
+
+// Every child takes the string of its control id, OK (1) and Cancel (2)
+// included; a child without a string, or without an id, keeps its text.
+TEST(LocalizeDialogTest, EveryChildTakesTheStringOfItsId) {
+  const HWND dialog = CreateWindowExA(0, "Static", "caption", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(dialog, nullptr);
+  for (const int id : {IDOK, IDCANCEL, 1089, 1090, -1}) {
+    CreateWindowExA(0, "Button", "template", WS_CHILD, 0, 0, 10, 10, dialog,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+  }
+  const std::map<unsigned, std::string> strings = {
+      {188, "Localised"}, {1, "&Train"}, {2, "&Close"}, {1089, "Version"}, {65535, "never"}};
+  LocalizeDialog(dialog, 188, [&](unsigned id) -> std::optional<std::string> {
+    const auto found = strings.find(id);
+    if (found == strings.end()) return std::nullopt;
+    return found->second;
+  });
+  EXPECT_EQ(Text(dialog), "Localised");
+  EXPECT_EQ(Text(GetDlgItem(dialog, IDOK)), "&Train");
+  EXPECT_EQ(Text(GetDlgItem(dialog, IDCANCEL)), "&Close");
+  EXPECT_EQ(Text(GetDlgItem(dialog, 1089)), "Version");
+  EXPECT_EQ(Text(GetDlgItem(dialog, 1090)), "template");
+  EXPECT_EQ(Text(GetDlgItem(dialog, -1)), "template");
+  DestroyWindow(dialog);
 }
 
 TEST_F(DialogTest, RecognizerChoicesFollowTheKernelFiles) {

@@ -197,6 +197,11 @@ TEST_F(MainFrameTest, CreationRegistersAppliesThePenAndTurnsTheCaptureOn) {
       << "the pad attaches the user's files";
 }
 
+TEST_F(MainFrameTest, WindowClassHasTheBrushOfSystemColour12) {
+  ASSERT_TRUE(Create(0));
+  EXPECT_EQ(GetClassLongPtrA(frame_->hwnd(), GCLP_HBRBACKGROUND), 13);
+}
+
 TEST_F(MainFrameTest, RefusedRegistrationFailsTheCreation) {
   owner_.hook_result = 0;
   EXPECT_FALSE(Create(0));

@@ -357,6 +357,13 @@ TEST_F(DialogsTest, AboutNamesTheProgramAndItsVersion) {
                                           {name, *zezividudu::FindString(kLanguage, 94)}));
   GetWindowTextA(about, text, sizeof text);
   EXPECT_EQ(std::string(text), name);
+  // The program's dialogs are grey with black text, whatever the system's
+  // colours: a pixel of the box's client area beside its text.
+  POINT corner{2, 2};
+  ClientToScreen(about, &corner);
+  const HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(screen, corner.x, corner.y), RGB(192, 192, 192));
+  ReleaseDC(nullptr, screen);
   Shoot(about, "about");
   Click(GetDlgItem(about, IDOK));
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(about); }));
