@@ -73,7 +73,8 @@ int CPadFrame::OnCreate(CREATESTRUCTA*) {
   }
   driver().SetPadTarget(this);
   strip_ = std::make_unique<CResultStrip>(driver(), context_.user_map,
-                                          StripMetrics{metrics_.cell_width, kStripGap, 10, average_width_});
+                                          StripMetrics{metrics_.cell_width, kStripGap, 10, average_width_},
+                                          metrics_.cell_height);
   if (!strip_->Create(RECT{0, 0, metrics_.cell_width * 10 + 58, metrics_.cell_height}, hwnd(), kStripId))
     return -1;
   const COLORREF colour = context_.settings.pen_color;
