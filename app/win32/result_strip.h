@@ -15,7 +15,6 @@ namespace wrendle::app {
 
 class CResultStrip : public framework::CWnd {
  public:
-  static constexpr DWORD kDragTimeoutMs = 131072;
   static constexpr COLORREF kHighlightColour = RGB(0, 128, 128);
 
   // a, b, c, d: a cell is its text's width + (a - d) wide, cells b apart,
