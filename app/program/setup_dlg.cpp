@@ -70,7 +70,7 @@ int CSetupDlg::TickedRangeBits() const {
 }
 
 void CSetupDlg::UpdateOk() {
-  ::EnableWindow(GetDlgItem(IDOK), OkAllowed(TickedRangeBits(), shown_range_bits_));
+  ::EnableWindow(GetDlgItem(IDOK), OkAllowed(TickedRangeBits()));
 }
 
 bool CSetupDlg::OnInitDialog() {
@@ -88,12 +88,10 @@ bool CSetupDlg::OnInitDialog() {
   Show(kImeBox, options.use_ime);
   Show(kUnicodeBox, options.unicode);
   Show(kSpacingBox, options.append_space);
-  // A box that the template lacks counts as hidden: its bit is kept.
-  shown_range_bits_ = ShownRangeBits(settings_.recognizer_language, settings_.cursive);
-  for (const RangeBox& box : kRangeBoxes) {
-    if (GetDlgItem(box.control) == nullptr) shown_range_bits_ &= ~box.bit;
-  }
-  for (const RangeBox& box : kRangeBoxes) Show(box.control, (shown_range_bits_ & box.bit) != 0);
+  // A hidden box keeps its tick; a box that the template lacks reads
+  // unticked, so its bit goes at OK.
+  const int shown = ShownRangeBits(settings_.recognizer_language, settings_.cursive);
+  for (const RangeBox& box : kRangeBoxes) Show(box.control, (shown & box.bit) != 0);
 
   Tick(settings_.is_pressure != 0 ? kPressureOn : kPressureOff, true);
   HWND combo = GetDlgItem(kWidthCombo);
@@ -185,7 +183,7 @@ void CSetupDlg::ChooseInkColour() {
 }
 
 void CSetupDlg::OnOK() {
-  settings_.range = RangeAfterOk(settings_.range, TickedRangeBits(), shown_range_bits_);
+  settings_.range = RangeAfterOk(TickedRangeBits());
   settings_.is_pressure = Ticked(kPressureOff) ? 0 : 1;
   settings_.pen_width = static_cast<int>(::SendMessageA(GetDlgItem(kWidthCombo), CB_GETCURSEL, 0, 0)) + 1;
   settings_.delay = kDelayScroll.ValueAt(::GetScrollPos(GetDlgItem(kDelayBar), SB_CTL));

@@ -142,10 +142,9 @@ TEST_F(DialogTest, SetupShowsEditsAndStores) {
     ScrollBy(window, 1041, SB_THUMBPOSITION, static_cast<WORD>(-1));
     EXPECT_EQ(Position(window, 1041), -1);
 
-    // Unticking the only shown box disables OK, though the hidden HK box
-    // is ticked.
+    // Unticking the only shown box leaves OK: the hidden HK box is ticked.
     Click(window, 1034);
-    EXPECT_FALSE(Enabled(window, IDOK));
+    EXPECT_TRUE(Enabled(window, IDOK));
     Click(window, 1035);
     EXPECT_TRUE(Enabled(window, IDOK));
     Click(window, 1135);
@@ -161,6 +160,23 @@ TEST_F(DialogTest, SetupShowsEditsAndStores) {
   EXPECT_EQ(stored.range, 0x8000 | 0x8 | 0x2);
   EXPECT_EQ(stored.is_pressure, 0);
   EXPECT_EQ(registry.ReadText(kRunKey, kRunValueName), "\"C:\\Program Files\\Wrendle\\SubWrendle.exe\"");
+}
+
+// With no hidden box ticked, unticking every range box disables OK.
+TEST_F(DialogTest, SetupOkNeedsATickedRangeBox) {
+  platform::MemoryRegistryStore registry;
+  Settings settings = SetupSettings();
+  settings.range = 0x8000 | 0x1;
+  CSetupDlg dialog(settings, registry, std::string("C:\\Wrendle\\"));
+  const INT_PTR result = Run(dialog, 1039, [&](HWND window) {
+    Click(window, 1034);
+    EXPECT_FALSE(Enabled(window, IDOK));
+    Click(window, 1036);
+    EXPECT_TRUE(Enabled(window, IDOK));
+    Click(window, IDOK);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dialog.settings().range, 0x8000 | 0x4);
 }
 
 TEST_F(DialogTest, SetupOnAnotherSystemLanguageAndWithoutTheRunKey) {
