@@ -16,7 +16,14 @@ packages="cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libpugixml-dev sunpinyin-data sunpinyin-utils libsunpinyin-dev pkg-config espeak-ng sox manpages-zh opencc
   libopencc-data debian-reference-zh-cn debian-reference-zh-tw libpinyin15-dev libpinyin-data librime-dev
   fonts-wqy-microhei imagemagick"
-[ "$job" = all ] || packages="cmake g++ make nlohmann-json3-dev libpugixml-dev libbenchmark-dev"
+# The sample job takes no recommended packages (npm alone recommends some
+# two hundred that it does not need to fetch one package), but the
+# certificates that npm's downloads need.
+recommends=""
+if [ "$job" = sample ]; then
+  packages="cmake g++ make nlohmann-json3-dev libpugixml-dev libbenchmark-dev ca-certificates"
+  recommends=--no-install-recommends
+fi
 command -v npm > /dev/null || packages="$packages npm"
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
@@ -47,7 +54,7 @@ for p in $packages; do
 done
 if [ -n "$missing" ]; then
   [ "$updated" = yes ] || update_index
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $missing
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $recommends $missing
 fi
 
 # A locale whose decimal separator is a comma, for the tests of number
