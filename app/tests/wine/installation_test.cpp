@@ -93,15 +93,25 @@ class InstallationTest : public testing::Test {
   static std::vector<Stroke> One() { return {ReadSample(WRENDLE_SAMPLE_PATH).front()}; }
 };
 
-TEST_F(InstallationTest, ProgramFolderHoldsTheInstalledProgram) {
-  for (const char* file : {"wrendle32.exe", "Zunmain.dll", "bqothfet.dbs"}) {
+// Where the dispatcher and the engine look: the program's folder, "VOK-P.DLL"
+// in the Windows folder, and the engine's tree named by "InstallPath" in the
+// registry view of the product's bitness.
+TEST_F(InstallationTest, FilesAndInstallPathAreWhereTheProgramLooks) {
+  for (const char* file : {"wrendle32.exe", "Zunmain.dll", "SZUN32.DLL", "bqothfet.dbs", "schar.txt"}) {
     EXPECT_TRUE(std::filesystem::exists(ProgramFolder() / file)) << (ProgramFolder() / file).string();
   }
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(::platform::WindowsDirectory()) / "VOK-P.DLL"));
+  char install_path[MAX_PATH] = "";
+  DWORD size = sizeof install_path;
+  ASSERT_EQ(RegGetValueA(HKEY_LOCAL_MACHINE, "Software\\TVRN\\VOK-P", "InstallPath", RRF_RT_REG_SZ, nullptr,
+                         install_path, &size),
+            ERROR_SUCCESS);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(install_path) / "Data" / "China" / "Lexicon"))
+      << install_path;
 }
 
-// The default layout: the line written over notepad goes to the pad's strip,
-// and its send button types it.
+// The default layout: the character written over notepad goes to the pad's
+// strip, and its send button types it.
 TEST_F(InstallationTest, FullScreenCharacterReachesNotepad) {
   std::filesystem::remove(IniPath());
   Wrendle program(ProgramFolder());
