@@ -10,6 +10,7 @@
 #include "engine/SyllableLatticeEngine/file_name_option.h"
 #include "engine/SyllableLatticeEngine/required_option.h"
 #include "engine/core/back_trace_table.h"
+#include "engine/core/binary_copy.h"
 #include "engine/core/cache_lm.h"
 #include "engine/core/core_lm.h"
 #include "engine/core/hypothesis.h"
@@ -162,9 +163,7 @@ void CLMBackendEngine::LoadLexicon(const Resources& resources) {
     owned_lexicon_ = std::make_unique<CLexicon>(&resources, lexicon_file_, core_, page_);
     LogPrint("Done.\n");
     if (*binary && owned_lexicon_->status() == 0) {
-      LogPrint("\nSaving to %s ...", binary);
-      owned_lexicon_->WriteBinary(binary, 0, 0);
-      LogPrint(" Done.\n");
+      SaveBinaryCopy(binary, [this](const char* name) { return owned_lexicon_->WriteBinary(name, 0, 0); });
     }
   }
   if (owned_lexicon_ && owned_lexicon_->status() != 0) owned_lexicon_.reset();

@@ -12,6 +12,7 @@
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/SyllableLatticeEngine/required_option.h"
 #include "engine/core/back_trace_table.h"
+#include "engine/core/binary_copy.h"
 #include "engine/core/hypothesis.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/log_score.h"
@@ -106,9 +107,8 @@ void CRecognitionSystem::LoadPronunciations() {
         std::make_unique<CLexTree>(text.c_str(), *syllables_->syllables(), kSyllableSeparator, true);
     LogPrint("Done.\n");
     if (has_binary && own_pronunciations_->status() == 0) {
-      LogPrint("\nSaving to %s ...", binary.c_str());
-      own_pronunciations_->WriteBinary(binary.c_str());
-      LogPrint(" Done.\n");
+      SaveBinaryCopy(binary.c_str(),
+                     [this](const char* name) { return own_pronunciations_->WriteBinary(name); });
     }
   }
   if (own_pronunciations_ && own_pronunciations_->status() != 0) own_pronunciations_.reset();

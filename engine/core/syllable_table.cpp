@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/binary_copy.h"
 #include "engine/core/byte_order.h"
 #include "engine/core/file_io.h"
 #include "engine/core/hypothesis.h"
@@ -465,12 +466,7 @@ int CSyllableTable::WriteBinary(const char* path) const {
 
 void CSyllableTable::WriteTwin(const char* path) const {
   const std::string twin = std::string(path) + kTwinSuffix;
-  LogPrint("\nSaving to %s ...", twin.c_str());
-  if (WriteBinary(twin.c_str()) != 0) {
-    WarningMessage("Cannot write the binary syllable table [%s]", twin.c_str());
-    return;
-  }
-  LogPrint(" Done.\n");
+  SaveBinaryCopy(twin.c_str(), [this](const char* name) { return WriteBinary(name); });
 }
 
 int CSyllableTable::PronToSyllables(const char* text, uint16_t* list, int capacity) const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,6 +236,36 @@ TEST_F(HandwritingSystemTest, TextPronunciationsAreReadBackwardAndSavedAsBinary)
   const int node = again.pronunciations()->FindChild(0, second);
   EXPECT_GE(node, 0);  // backward: the last syllable first
   for (const std::string& path : {syllables, binary, syllables + "_Binary"}) std::remove(path.c_str());
+}
+
+TEST_F(HandwritingSystemTest, ABinaryCopyThatCannotBeWrittenIsReported) {
+  const std::string syllables = ::testing::TempDir() + "hw_blocked_pron.syl";
+  const std::string text = ::testing::TempDir() + "hw_blocked_pron.txt";
+  const std::string binary = ::testing::TempDir() + "hw_blocked_pron.bin";
+  std::remove(binary.c_str());
+  std::filesystem::create_directory(binary + ".new");
+  {
+    std::FILE* f = std::fopen(syllables.c_str(), "w");
+    std::fputs("%BEGIN <SYLLABLE>\nb0a1\nb0a2\n%END\n", f);
+    std::fclose(f);
+    f = std::fopen(text.c_str(), "w");
+    std::fputs("pron 2\nskipped\nb0a1\nb0a1-b0a2\n", f);
+    std::fclose(f);
+  }
+  options_.Put("CHRecognitionSystem", "SyllableFile", syllables.c_str());
+  options_.Put("CHRecognitionSystem", "PronunciationFile", text.c_str());
+  options_.Put("CHRecognitionSystem", "BinaryPronunciationFile", binary.c_str());
+  vok_test::CapturedLog log;
+  Resources verbose;
+  vok::SetLogResources(&verbose);
+  CHRecognitionSystem system(options_, back_end_.get(), nullptr, nullptr);
+  vok::SetLogResources(nullptr);
+  ASSERT_NE(system.pronunciations(), nullptr);
+  EXPECT_NE(log.Text().find("\nSaving to " + binary + " ..."), std::string::npos);
+  EXPECT_EQ(log.Text().find("\nSaving to " + binary + " ... Done."), std::string::npos);
+  EXPECT_NE(messages_.Errors().find("Cannot write the binary copy [" + binary + "]"), std::string::npos);
+  std::filesystem::remove(binary + ".new");
+  for (const std::string& path : {syllables, text, syllables + "_Binary"}) std::remove(path.c_str());
 }
 
 TEST_F(HandwritingSystemTest, FileNamesLongerThanTheirFieldAreRefused) {

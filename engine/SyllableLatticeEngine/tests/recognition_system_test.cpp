@@ -263,6 +263,24 @@ TEST_F(RecognitionSystemTest, PronunciationsFromTextThenFromTheirBinaryTwin) {
   EXPECT_EQ(Models().syllables->GetSyllableModels(0, models, 8), 2);
 }
 
+TEST_F(RecognitionSystemTest, ABinaryTwinThatCannotBeWrittenIsReported) {
+  const std::string binary = vok_test::NetTempPath("Pron");
+  std::remove(binary.c_str());
+  std::filesystem::create_directory(binary + ".new");
+  resources_.Put("CRecognitionSystem", "BinaryPronunciationFile", binary.c_str());
+  vok_test::CapturedMessages messages;
+  vok_test::CapturedLog log;
+  vok::Resources verbose;
+  vok::SetLogResources(&verbose);
+  auto system = System();
+  vok::SetLogResources(nullptr);
+  ASSERT_NE(system->pronunciations(), nullptr);
+  EXPECT_NE(log.Text().find("\nSaving to " + binary + " ..."), std::string::npos);
+  EXPECT_EQ(log.Text().find("\nSaving to " + binary + " ... Done."), std::string::npos);
+  EXPECT_NE(messages.Errors().find("Cannot write the binary copy [" + binary + "]"), std::string::npos);
+  std::filesystem::remove(binary + ".new");
+}
+
 TEST_F(RecognitionSystemTest, CommandItemsEndTheUtteranceBeforeTheBackEnd) {
   auto system = System();
   system->mutable_search_parameters() = DefaultBeams();

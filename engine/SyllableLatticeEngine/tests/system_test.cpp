@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
@@ -362,6 +363,30 @@ TEST(LMBackendEngineTest, WritesAndReadsTheBinaryLexicon) {
   ASSERT_NE(from_binary.lexicon(), nullptr);
   EXPECT_EQ(from_binary.lexicon()->StringToWordID("a"), 3);
   std::remove(binary.c_str());
+}
+
+TEST(LMBackendEngineTest, ABinaryLexiconThatCannotBeWrittenIsReported) {
+  vok_test::CapturedMessages messages;
+  vok_test::CapturedLog log;
+  vok::Resources verbose;
+  vok::SetLogResources(&verbose);
+  vok_test::SmallLanguage language;
+  ASSERT_TRUE(language.Load(5, std::vector<uint8_t>(25, 10), vok_test::WithSentenceWords({{"a", 3, 2}})));
+  const std::string binary = vok_test::LatticeTempPath("lexicon.bin");
+  std::remove(binary.c_str());
+  std::filesystem::create_directory(binary + ".new");
+  Resources options;
+  options.PutInt("LMBackend", "WordInsertionPenalty", 0);
+  options.Put("LMBackend", "LexiconFile", language.lexicon_path.c_str());
+  options.Put("LMBackend", "CoreLMFile", language.model_path.c_str());
+  options.Put("LMBackend", "BinaryLexiconFile", binary.c_str());
+  CLMBackendEngine back_end(options);
+  vok::SetLogResources(nullptr);
+  ASSERT_NE(back_end.lexicon(), nullptr);
+  EXPECT_NE(log.Text().find("\nSaving to " + binary + " ..."), std::string::npos);
+  EXPECT_EQ(log.Text().find("\nSaving to " + binary + " ... Done."), std::string::npos);
+  EXPECT_NE(messages.Errors().find("Cannot write the binary copy [" + binary + "]"), std::string::npos);
+  std::filesystem::remove(binary + ".new");
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST(CSyllableTable, AFailedTwinIsReportedNotFatal) {
   vok_test::CapturedMessages messages;
   vok::CSyllableTable table(path.c_str(), names.get());
   EXPECT_EQ(table.status(), 0);
-  EXPECT_NE(messages.Errors().find("Cannot write the binary syllable table"), std::string::npos);
+  EXPECT_NE(messages.Errors().find("Cannot write the binary copy ["), std::string::npos);
   std::filesystem::remove_all(path + "_Binary.new");
   std::remove(path.c_str());
 }
