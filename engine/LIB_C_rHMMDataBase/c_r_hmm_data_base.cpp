@@ -81,8 +81,17 @@ int C_rHMMDataBase::read_file(const char* path, int threads, const vok::Resource
     free_all();
     return SR_Exit("Error in C_rHMMDataBase::read_file");
   }
+  // The name table's ids are the HMM indexes: a name it refuses (too long,
+  // or past what its pools hold) would move every later HMM to the wrong id.
   names_ = std::make_unique<vok::SymbolTable>(static_cast<int>(hmms_.size()));
-  for (const C_rHMM& hmm : hmms_) names_->AddNew(hmm.name.c_str());
+  for (const C_rHMM& hmm : hmms_) {
+    if (names_->AddNew(hmm.name.c_str()) != hmm.index) {
+      std::printf("HMM %d: its name of %zu bytes cannot enter the HMM name table\n", hmm.index,
+                  hmm.name.size());
+      free_all();
+      return SR_Exit("Error in C_rHMMDataBase::read_file");
+    }
+  }
   loaded_ = true;
   if (set_max_num_thread(threads) != 0 || readSettings(resources) != 0) {
     free_all();

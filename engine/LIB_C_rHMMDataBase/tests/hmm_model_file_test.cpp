@@ -8,6 +8,7 @@
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
 #include "engine/LIB_C_rHMMDataBase/tests/hmm_test_support.h"
 #include "engine/LIB_C_rHMMDataBase/tests/test_signals.h"
+#include "engine/core/symbol_table.h"
 
 namespace {
 
@@ -253,6 +254,27 @@ TEST_F(HMMModelFileTest, HmmStateCountFieldIsIgnored) {
   ASSERT_EQ(Load(db, memory_, file), 0);
   EXPECT_EQ(db.get_HMM(1)->states[2], 5);
   EXPECT_EQ(db.get_HMM(1)->transProb, 0);
+}
+
+// The name table gives the HMM indexes: a name it cannot hold fails the load
+// instead of moving every later HMM's name to the wrong model.
+TEST_F(HMMModelFileTest, AnHmmNameTheNameTableRefusesFailsTheLoad) {
+  w::Model model = SmallModel();
+  ASSERT_GE(model.hmms.size(), 2u);
+  model.hmms[0].name = std::string(vok::SymbolTable::kMaxNameLength + 1, 'n');
+  C_rHMMDataBase db;
+  std::string output;
+  EXPECT_EQ(Load(db, memory_, w::Write(model, ByteOrder::kBigEndian), {}, 1, &output), -1);
+  EXPECT_NE(output.find("HMM 0: its name of 2047 bytes cannot enter the HMM name table"), std::string::npos)
+      << output;
+  EXPECT_EQ(db.get_numHMM(), 0);
+  EXPECT_EQ(db.get_HMMIndex(model.hmms[1].name.c_str()), -1);
+
+  model.hmms[0].name.pop_back();
+  C_rHMMDataBase longest;
+  ASSERT_EQ(Load(longest, memory_, w::Write(model, ByteOrder::kBigEndian)), 0);
+  for (int h = 0; h < static_cast<int>(model.hmms.size()); ++h)
+    EXPECT_EQ(longest.get_HMMIndex(model.hmms[h].name.c_str()), h);
 }
 
 struct SettingsCase {
