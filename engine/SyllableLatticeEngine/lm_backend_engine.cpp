@@ -218,6 +218,8 @@ int CLMBackendEngine::PrepareNBest(NBestList* list) {
 int CLMBackendEngine::RescoreNBest(NBestList* list, const uint16_t* left_context,
                                    const uint16_t* right_context) {
   if (!list || !page_ || !(page_->weight() > 0)) return -1;
+  // A context that does not fit is refused before anything is rescored.
+  if (!list->ContextFits(left_context, right_context)) return -1;
   PrepareNBest(list);
   if (!left_context && !right_context) {
     page_->RescoreNBest(list, 0);

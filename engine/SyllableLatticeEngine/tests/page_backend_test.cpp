@@ -125,6 +125,28 @@ TEST_F(PageBackendTest, ContextWordsSurroundEveryRecordWhileRescoring) {
   page().EndUtterance();
 }
 
+// A context that would push a record past 200 ids is refused before the
+// list is prepared: the list comes back as it was.
+TEST_F(PageBackendTest, AContextThatDoesNotFitLeavesTheListUnchanged) {
+  NBestList list(10), before(10);
+  list.Reset(0, 1);
+  const std::vector<uint16_t> longest(vok::Hypothesis::kMaxIds - 1, 3);
+  const uint16_t shorter[] = {4, 3};
+  list.Append(-10, shorter, 2);
+  list.Append(-20, longest.data(), static_cast<int>(longest.size()));
+  list.CopyTo(&before);
+  const uint16_t left[] = {1, 6};
+  const uint16_t right[] = {1, 5};
+  EXPECT_EQ(back_end_->RescoreNBest(&list, left, right), -1);
+  ASSERT_EQ(list.count(), before.count());
+  for (int i = 0; i < list.count(); ++i) {
+    EXPECT_EQ(list.Get(i).score, before.Get(i).score) << i;
+    EXPECT_TRUE(list.Get(i).Equals(before.Get(i).ids, before.Get(i).count)) << i;
+  }
+  // One context word fits.
+  EXPECT_EQ(back_end_->RescoreNBest(&list, left, nullptr), 0);
+}
+
 TEST_F(PageBackendTest, SystemsRescoreTheirListThroughTheBackEnd) {
   options_.PutInt("System", "NBestChoices", 10);
   options_.PutInt("Search", "StackSearchBeam", 2000);
