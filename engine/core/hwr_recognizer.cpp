@@ -162,7 +162,9 @@ int CHWRCharRecognizer::FirstPass(const InkPoint* trace, int points, HwrFirstPas
 
 int CHWRCharRecognizer::Classify(int parameter, const uint8_t* mask, int n, uint16_t previous,
                                  HwrCandidate* candidates, int room) {
-  if (!model_ || room < 1) return 0;
+  // A caller may classify the held ink without Recognize: the tables of the
+  // model loaded since are bound first.
+  if (!model_ || room < 1 || !BindModelTables()) return 0;
   n = std::min({n, kHwrFirstPassCandidates, classes_ - 1});
   if (n < 1) return 0;
   InkPoint trace[kMaxInkPoints];
