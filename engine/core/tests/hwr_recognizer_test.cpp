@@ -322,6 +322,32 @@ TEST(HwrRadicalLists, TiesGoToCursiveAndAnEmptyListLoses) {
   EXPECT_FALSE(vok::CursiveListWins(nullptr, 0, nullptr, 0));
 }
 
+// A binary search over the full list places an equal score right after the
+// equal entry it meets, which need not be the last equal one.
+TEST(HwrLatinFirstPass, AnEqualScoreGoesRightAfterTheEqualEntryTheSearchMeets) {
+  struct Case {
+    std::vector<int32_t> scores;
+    int32_t inserted;
+    std::vector<int> classes;  // class order after the insertion; the new one is 99
+  } cases[] = {
+      {{1, 2, 2, 2, 2, 5}, 2, {0, 1, 2, 99, 3, 4}},  // meets index 2 first
+      {{1, 2, 3, 4, 5, 6}, 4, {0, 1, 2, 3, 99, 4}},
+      {{1, 2, 3, 4, 5, 6}, 0, {99, 0, 1, 2, 3, 4}},
+      {{1, 2, 3, 4, 5, 6}, 6, {0, 1, 2, 3, 4, 5}},  // not below the last: nothing
+      {{1, 1, 1, 1, 1, 1, 9}, 1, {0, 1, 2, 3, 99, 4, 5}},  // meets index 3 first
+  };
+  for (const Case& c : cases) {
+    std::vector<vok::HwrFirstPassEntry> list;
+    for (std::size_t i = 0; i < c.scores.size(); ++i)
+      list.push_back({c.scores[i], static_cast<int32_t>(i), 0, 0, c.scores[i]});
+    vok::InsertLatinFirstPassEntry(list.data(), static_cast<int>(list.size()),
+                                   {c.inserted, 99, 0, 0, c.inserted});
+    std::vector<int> classes;
+    for (const auto& e : list) classes.push_back(e.class_index);
+    EXPECT_EQ(classes, c.classes) << c.inserted;
+  }
+}
+
 TEST(HwrLatinFilter, KeepsTenWithinAThousandOrderedByStrokeDifference) {
   std::vector<HwrCandidate> list;
   const int differences[] = {2, -1, 0, 1, -2, 0, 3, 1, -1, 0, 0, 0};
