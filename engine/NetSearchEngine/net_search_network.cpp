@@ -217,6 +217,14 @@ int NetSearchEngine::AddWordPath(NetNode* from, NetNode* to, int32_t word, int16
 
 int NetSearchEngine::BuildNetwork(const GrammarUnit& network, const CLexTree& tree) {
   if (ClearNetwork() != 0 || !acoustic_.complete()) return -1;
+  if (CopyGrammarNetwork(network, tree) == 0) return 0;
+  // Part of a network would decode the grammar's paths that were made and
+  // drop the rest unseen: the engine is left with its start and end node.
+  ClearNetwork();
+  return -1;
+}
+
+int NetSearchEngine::CopyGrammarNetwork(const GrammarUnit& network, const CLexTree& tree) {
   SetName(network.name());
   const int nodes = network.NodeCount();
   while (node_count_ < nodes) {
