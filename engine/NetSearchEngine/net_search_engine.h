@@ -108,7 +108,8 @@ class NetSearchEngine : public GrammarNetwork, public LatticeEngine {
   // `with_silence` is non-zero) from start to end, labelled id + 0x10000.
   // -1 for an id outside 0 to 65529, an unknown syllable or model.
   int AddItemPron(const char* text, int id, int with_silence);
-  // The item's transition gets label 65535 and leads nowhere.
+  // The item's transition gets label 65535: its path stays, and speech that
+  // ends on it gives no result.
   int RemoveItem(int id);
   // The item's transition leads to the end node again, or nowhere.
   int EnableItem(int id);

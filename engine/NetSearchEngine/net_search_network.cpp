@@ -172,10 +172,9 @@ NetTransition* NetSearchEngine::FindItem(int id) const {
 int NetSearchEngine::RemoveItem(int id) {
   NetTransition* item = FindItem(id);
   if (!item) return -1;
-  // A removed item leads nowhere: its exits could otherwise bring the end
-  // node a better score with no label and hide the items that did match.
+  // The path stays: speech that matches it best reaches the end node without
+  // an item, and so gives no result.
   item->item = kNetNoItem;
-  item->target = nullptr;
   return 0;
 }
 

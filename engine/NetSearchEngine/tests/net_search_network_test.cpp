@@ -228,7 +228,7 @@ TEST_F(NetworkBuildTest, RemoveEnableAndDisableFindTheItemsLastTransition) {
   EXPECT_EQ(engine->EnableItem(4), 0);
   EXPECT_THAT(Arcs(*engine), ElementsAre("0->2 a -", "2->1 b 65540", "0->1 c 65541"));
   EXPECT_EQ(engine->RemoveItem(5), 0);
-  EXPECT_THAT(Arcs(*engine), ElementsAre("0->2 a -", "2->1 b 65540", "0->-1 c -"));
+  EXPECT_THAT(Arcs(*engine), ElementsAre("0->2 a -", "2->1 b 65540", "0->1 c -"));
   // Once removed the item is gone for every operation.
   for (int (vok::NetSearchEngine::*op)(int) :
        {&vok::NetSearchEngine::RemoveItem, &vok::NetSearchEngine::EnableItem,
