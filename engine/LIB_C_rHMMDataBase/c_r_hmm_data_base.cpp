@@ -29,7 +29,24 @@ void C_rHMMDataBase::reset() {
   keepVariances_ = false;
 }
 
+void C_rHMMDataBase::set_Memory(C_rMemory* memory) {
+  if (holdsLogTable_ && memory != memory_) releaseLogTable();
+  memory_ = memory;
+  holdLogTable();
+}
+
+bool C_rHMMDataBase::holdLogTable() {
+  if (!holdsLogTable_ && memory_ != nullptr) holdsLogTable_ = C_rHMMLogTable::acquire(*memory_) != nullptr;
+  return holdsLogTable_;
+}
+
+void C_rHMMDataBase::releaseLogTable() {
+  if (holdsLogTable_) C_rHMMLogTable::release(*memory_);
+  holdsLogTable_ = false;
+}
+
 void C_rHMMDataBase::free_all() {
+  releaseLogTable();
   threads_.clear();
   names_.reset();
   global_ = C_rGlobal{};
@@ -56,7 +73,10 @@ int C_rHMMDataBase::read_file(const char* path, int threads, const vok::Resource
     std::printf("C_rHMMDataBase::read_file, no memory manager set.\n");
     return -1;
   }
-  C_rHMMLogTable::table();
+  if (!holdLogTable()) {
+    std::printf("C_rHMMDataBase::read_file, no memory for the log-add table.\n");
+    return -1;
+  }
   std::FILE* file = vok::FileOpen(path, "rb");
   if (file == nullptr) {
     std::printf("File open [%s] error.\n", path);
