@@ -15,6 +15,7 @@
 namespace {
 
 constexpr float kNotSet = -99.0f;
+constexpr int kMaxLdaRows = 4096;
 constexpr float kTrainingBeam = 999.0f;
 
 }  // namespace
@@ -180,8 +181,10 @@ int C_rHMMDataBase::readLDA(const char* path) {
   bool ok = std::fscanf(file, "%d %d", &rows, &columns) == 2;
   const int dim = global_.dims[0];
   if (ok) std::printf("%d X %d\n", rows, columns);
-  // The projection keeps stream 0's dimension: its Gaussians are scored on it.
-  if (ok && (rows != dim || columns != dim)) {
+  // The matrix takes stream 0's normalised values, one per column, and must
+  // give its Gaussians a value for each of their dimensions; the squared
+  // norm runs over every row.
+  if (ok && (columns != dim || rows < dim || rows > kMaxLdaRows)) {
     std::printf("LDA matrix %d X %d does not fit stream 0 of dimension %d\n", rows, columns, dim);
     ok = false;
   }
@@ -199,6 +202,7 @@ int C_rHMMDataBase::readLDA(const char* path) {
   lda_ = std::move(values);
   ldaRows_ = rows;
   ldaColumns_ = columns;
+  for (auto& t : threads_) t->observation[0].assign(static_cast<std::size_t>(rows), 0.0f);
   return 0;
 }
 

@@ -98,7 +98,7 @@ int C_rHMMDataBase::assign_ThreadInput(int idx, int frame, const C_rStreamVector
       for (int r = 0; r < ldaRows_; ++r)
         x[r] = Dot(&lda_[static_cast<std::size_t>(r) * ldaColumns_], normalised, ldaColumns_);
     }
-    t->norms[s] = Dot(x.data(), x.data(), dim);
+    t->norms[s] = Dot(x.data(), x.data(), static_cast<int>(x.size()));
   }
   std::memset(t->stateCache.data(), 0, t->stateCache.size() * sizeof(float));
   if (++t->generation == 0) {

@@ -351,6 +351,47 @@ TEST_F(HMMModelFileTest, LdaMatrixProjectsStreamZero) {
   std::remove(path.c_str());
 }
 
+// The matrix takes the 39 normalised values of stream 0, one per column; a
+// row beyond the 39 the Gaussians read adds only to the squared norm. A
+// matrix of other columns, or of fewer rows, is refused.
+TEST_F(HMMModelFileTest, LdaMatrixSizes) {
+  const w::Model model = SmallModel();
+  const w::File file = w::Write(model, ByteOrder::kBigEndian);
+  const auto write_matrix = [](const std::string& path, int rows, int columns) {
+    std::ofstream out(path);
+    out << rows << ' ' << columns << '\n';
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) out << (r % 39 == c ? 1 : 0) << ' ';
+      out << '\n';
+    }
+  };
+  const std::string path = TempPath("lda_sizes_");
+  Settings settings;
+  settings.lda = path;
+  for (const auto& [rows, columns] : {std::pair{39, 38}, std::pair{38, 39}, std::pair{39, 40}}) {
+    write_matrix(path, rows, columns);
+    C_rHMMDataBase refused;
+    std::string output;
+    EXPECT_EQ(Load(refused, memory_, file, settings, 1, &output), -1) << rows << " x " << columns;
+    EXPECT_NE(output.find("does not fit stream 0 of dimension 39"), std::string::npos) << output;
+  }
+  // Row 39 repeats column 0: the norm grows by x0'^2, every Gaussian of
+  // stream 0 scores x0'^2 x 1 / 39 lower, and so does each state.
+  write_matrix(path, 40, 39);
+  C_rHMMDataBase longer, plain;
+  std::string output;
+  ASSERT_EQ(Load(longer, memory_, file, settings, 1, &output), 0) << output;
+  EXPECT_NE(output.find("40 X 39"), std::string::npos);
+  ASSERT_EQ(Load(plain, memory_, file), 0);
+  Frame frame = RandomFrame(model.dims, 9);
+  longer.assign_ThreadInput(0, 0, frame.view());
+  plain.assign_ThreadInput(0, 0, frame.view());
+  const float x0 = (frame.vectors[0][0] - model.means[0][0]) / model.scales[0][0];
+  for (int h = 0; h < plain.get_numHMM(); ++h)
+    EXPECT_NEAR(longer.get_StateScore(h, 0, 0), plain.get_StateScore(h, 0, 0) - x0 * x0 / 39.0f, 1e-3) << h;
+  std::remove(path.c_str());
+}
+
 TEST_F(HMMModelFileTest, FrontEndStreamsFeedTheDatabase) {
   C_rFrontEnd frontEnd;
   ASSERT_EQ(frontEnd.setup_Std(1), 0);
