@@ -251,6 +251,14 @@ TEST_F(HMMDataBaseTest, TransitionMatricesAndTheirSparseForm) {
   EXPECT_FLOAT_EQ(t->matrix[0 * 4 + 1], -0.693f);
   EXPECT_FLOAT_EQ(t->matrix[1 * 4 + 0], 99.99f);
   EXPECT_EQ(t->sparse.size(), 6u);
+  // The sparse form is built once.
+  C_rTransProb copy = *t;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(copy.generateSparseRepresentation(), -1);
+  const std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_NE(output.find("C_rTransProb::generateSparseRepresentation should only be called once()\n"),
+            std::string::npos);
+  EXPECT_EQ(copy.sparse.size(), 6u);
 }
 
 }  // namespace
