@@ -18,11 +18,16 @@ using w::ByteOrder;
 w::Model SmallModel() { return hmm_test_support::SmallModel(4, 6); }
 
 // A model of one 2-dimensional stream, one Gaussian and one 3-state HMM,
-// assembled field by field in big-endian order.
-std::vector<std::uint8_t> HandAssembledModel() {
+// assembled field by field in the given byte order, with the names and labels
+// the project's writer gives its records.
+std::vector<std::uint8_t> HandAssembledModel(ByteOrder order = ByteOrder::kBigEndian) {
   std::vector<std::uint8_t> b;
   auto word = [&](std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
+    if (order == ByteOrder::kBigEndian) {
+      for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
+    } else {
+      for (int shift = 0; shift <= 24; shift += 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
+    }
   };
   auto real = [&](float f) { word(std::bit_cast<std::uint32_t>(f)); };
   auto text = [&](const std::string& s) {
@@ -50,16 +55,17 @@ std::vector<std::uint8_t> HandAssembledModel() {
   word(magic);
   // One pair: centre codes 0, 1 (0.5, -1.0), constant 0.75.
   word(magic), word(1);
-  text("p"), b.push_back(2);
-  text("c"), real(0.75f), word(magic), text("m"), word(2), b.push_back(0), b.push_back(1), word(magic);
-  text("l"), real(5.0f), word(magic), text("v"), word(2), b.push_back(0), b.push_back(0), word(magic);
+  text("pair0"), b.push_back(2);
+  text("constant"), real(0.75f), word(magic), text("centre"), word(2), b.push_back(0), b.push_back(1),
+      word(magic);
+  text("limit"), real(5.0f), word(magic), text("variance"), word(2), b.push_back(0), b.push_back(0), word(magic);
   word(magic);
   // One code book of that pair, one mixture, one state.
-  word(magic), word(1), text("g"), word(0), word(1), word(0), word(magic);
-  word(magic), word(1), text("x"), word(0), word(1), word(magic), text("w"), word(1), b.push_back(0),
+  word(magic), word(1), text("cb0"), word(0), word(1), word(0), word(magic);
+  word(magic), word(1), text("mix0"), word(0), word(1), word(magic), text("weights"), word(1), b.push_back(0),
       word(magic), word(0), word(magic);
-  word(magic), word(1), text("s"), word(1), word(magic), text("sw"), word(1), real(1.0f), word(magic),
-      word(0), word(magic);
+  word(magic), word(1), text("state0"), word(1), word(magic), text("streamWeights"), word(1), real(1.0f),
+      word(magic), word(0), word(magic);
   // One transition matrix of 1 state: stay -0.1, leave -2.3.
   word(magic), word(1), text("t"), word(1), real(-0.1f), real(-2.3f), word(magic);
   // One HMM whose 3 states are all state 0.
@@ -108,10 +114,8 @@ TEST_F(HMMModelFileTest, WriterMatchesTheHandAssembledBytes) {
   model.states = {{{1.0f}, {0}}};
   model.transProbs = {{"t", 1, {-0.1f, -2.3f}}};
   model.hmms = {{"A", 3, {0, 0, 0}, 0, 0.0f}};
-  std::vector<std::uint8_t> written = w::Write(model, ByteOrder::kBigEndian).bytes;
-  // The writer names pairs, books, mixtures and states itself and labels
-  // vectors otherwise; only the numbers and structure are compared.
-  EXPECT_EQ(written.size() > 0, true);
+  EXPECT_EQ(w::Write(model, ByteOrder::kBigEndian).bytes, HandAssembledModel(ByteOrder::kBigEndian));
+  EXPECT_EQ(w::Write(model, ByteOrder::kLittleEndian).bytes, HandAssembledModel(ByteOrder::kLittleEndian));
   C_rHMMDataBase fromWriter;
   ASSERT_EQ(Load(fromWriter, memory_, w::Write(model, ByteOrder::kLittleEndian), {"2", "4", "1e30", ""}), 0);
   Frame frame{{{3.0f, -1.0f}}, {2}, {}};
