@@ -561,12 +561,28 @@ TEST_F(TreeSearchEngineTest, AFullBackTraceTableIsReportedAndKeepsItsPathsWhole)
   EXPECT_EQ(BestWords(&small), (std::vector<uint16_t>{vok_test::kAB, vok_test::kC, vok_test::kB}));
 }
 
+// Once the tree is built the highest word id is the number of tree words:
+// the syllable tree's words are the syllables 0 to 6, its highest id 7.
+TEST_F(TreeSearchEngineTest, TheHighestWordIdIsTheTreeWordCount) {
+  auto engine = SyllableEngine();
+  EXPECT_EQ(engine->tree_words(), vok_test::kSyllables);
+  EXPECT_EQ(engine->highest_word(), vok_test::kSyllables);
+  // A word added later raises it.
+  ASSERT_EQ(engine->AddWordPron("A1-C1", 30), 30);
+  EXPECT_EQ(engine->highest_word(), 30);
+}
+
 TEST_F(TreeSearchEngineTest, FastMatchIsAnErrorThatLeavesTheEngineRunning) {
   auto engine = SyllableEngine();
   vok::ErrorClear();
   vok::TreeNode node;
+  vok_test::CapturedMessages messages;
   EXPECT_EQ(node.FastMatch(engine.get()), -1);
   EXPECT_TRUE(vok::ErrorRecorded("errFastMatchNotSupported"));
+  const std::string printed = messages.Output();
+  EXPECT_EQ(printed.find("Error here ...not supporting Fast Match\nFailed at Line "), 0u) << printed;
+  EXPECT_NE(printed.find(", File "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("tree_node.cpp\n"), std::string::npos) << printed;
   vok::ErrorClear();
   EXPECT_EQ(
       Decode(engine.get(), ClearScript(Model("SIL"), Model("a"), Model("b"), Model("c")), DefaultBeams()), 0);
@@ -632,6 +648,8 @@ TEST_F(WordTreeTest, TheLexiconWordsThatTheLanguageModelKnowsInSpokenOrder) {
     table_ = std::make_unique<vok::BackTraceTable>(2000, 50, 1);
     vok::TreeSearchEngine engine(resources_, Models(), table_.get(), tree, *language.core, c.threshold);
     EXPECT_EQ(TreeWords(engine), c.expected) << "backward " << c.backward << ", threshold " << c.threshold;
+    // Three to five tree words, and word 6 among them: the count never
+    // lowers the highest id added, or word 6 would end nothing.
     EXPECT_EQ(engine.highest_word(), 6);
   }
   std::remove(pron.c_str());
