@@ -177,8 +177,8 @@ int CLMBackendEngine::InitCacheLM(const Resources& resources) {
   cache_.reset();
   if (!core_) return -1;
   LogPrint("\nInitializing cache language model ...");
-  cache_ = std::make_unique<CacheLM>(&resources, CoreLM::kWordCapacity, core_->unigram_bias(),
-                                     core_->unigram_shift());
+  cache_ = std::make_unique<CacheLM>(&resources, CoreLM::kWordCapacity, core_->in_class_bias(),
+                                     core_->in_class_shift());
   LogPrint("Done.\n");
   cache_->Clear();
   cache_->PrintReport();

@@ -14,6 +14,7 @@
 #include "engine/core/back_trace_table.h"
 #include "engine/core/cache_lm.h"
 #include "engine/core/hypothesis.h"
+#include "engine/core/log_score.h"
 #include "engine/core/resources.h"
 
 namespace {
@@ -259,6 +260,11 @@ TEST_F(PageBackendTest, CacheModel) {
   const uint16_t words[] = {3, 4, 5, 4};  // count first
   EXPECT_EQ(back_end_->UpdateCacheLM(words), 0);
   EXPECT_EQ(back_end_->cache()->GetCount(4), 2);
+  // The cache quantises with the core model's in-class bias and shift.
+  const vok::CoreLM& core = *language_.core;
+  ASSERT_NE(core.in_class_bias(), core.unigram_bias());
+  EXPECT_EQ(back_end_->cache()->GetScoreByte(4),
+            vok::ScoreByte(2 * double{1.0f / 3.0f}, core.in_class_shift(), core.in_class_bias()));
   EXPECT_EQ(back_end_->ResetCacheLM(), 0);
   EXPECT_EQ(back_end_->cache()->fill(), 0);
   back_end_.reset();  // the models let go of the cache model
