@@ -114,6 +114,8 @@ int CHRecognitionSystem::Load(const Resources& resources) {
   table_ = own_table_.get();
   const SymbolTable* syllables = pronunciations_ ? pronunciations_->syllables() : given_syllables_;
   hwr_engine_ = std::make_unique<HWRLatticeEngine>(table_, syllables, conversion_);
+  const CLexicon* lexicon = back_end_ ? back_end_->lexicon() : nullptr;
+  if (pronunciations_ && lexicon) hwr_engine_->SetReadings(HwrReadingsOf(*pronunciations_, *lexicon));
   engine_ = hwr_engine_.get();
   hwr_engine_->PrintHeader();
   HWRRecognizerRecord* r = record();
