@@ -343,9 +343,10 @@ int ObservationTrace(InkPoint* trace, int n) {
   Normalise(work, n, 10000);
   const int32_t units = PathLength(work, n) / 1000;
   if (units > 1000) return -1;
-  const int points =
-      std::min(std::max(kMinObservationPoints, static_cast<int>(units)), kMaxObservationSteps + 1);
-  return Resample(work, n, trace, points) - 1;
+  // The path is resampled at its own length; the radical models read at
+  // most the first 400 steps.
+  const int points = std::max(kMinObservationPoints, static_cast<int>(units));
+  return std::min(Resample(work, n, trace, points) - 1, kMaxObservationSteps);
 }
 
 int StepCodes(const InkPoint* trace, int steps, const int32_t* code_book, uint8_t* output) {
