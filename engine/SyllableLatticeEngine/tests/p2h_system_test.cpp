@@ -230,10 +230,7 @@ TEST_F(KeyboardSystemTest, BinaryCopiesThatCannotBeWrittenAreReported) {
   }
   vok::SetLogResources(nullptr);
   for (const std::string* binary : {&binary_pron_path_, &binary_keyboard_path_}) {
-    SCOPED_TRACE(*binary);
-    EXPECT_NE(log.Text().find("\nSaving to " + *binary + " ..."), std::string::npos);
-    EXPECT_EQ(log.Text().find("\nSaving to " + *binary + " ... Done."), std::string::npos);
-    EXPECT_NE(messages_.Errors().find("Cannot write the binary copy [" + *binary + "]"), std::string::npos);
+    vok_test::ExpectBinaryCopyRefused(log.Text(), messages_.Errors(), *binary);
     EXPECT_FALSE(std::filesystem::exists(*binary));
     std::filesystem::remove(*binary + ".new");
   }

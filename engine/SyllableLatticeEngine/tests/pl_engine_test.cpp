@@ -201,8 +201,8 @@ TEST_F(KeyboardEngineTest, Header) {
   char expected[512];
   std::snprintf(expected, sizeof expected,
                 "\nCPLEngine header\n%s\n%-12s    %d\n%-12s    %d\n%-12s    %d\n%-12s    %d\n%s\n",
-                rule27.c_str(), "# Nodes:", 12, "# Symbols:", 10, "Frame penalty", -160, "Memory usage:",
-                static_cast<int>(memory), rule26.c_str());
+                rule27.c_str(), "# Nodes:", 12, "# Symbols:", 10, "Frame penalty", -160,
+                "Memory usage:", static_cast<int>(memory), rule26.c_str());
   EXPECT_EQ(log.Text(), expected);
 }
 

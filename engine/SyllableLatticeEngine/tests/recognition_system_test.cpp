@@ -294,9 +294,7 @@ TEST_F(RecognitionSystemTest, ABinaryTwinThatCannotBeWrittenIsReported) {
   auto system = System();
   vok::SetLogResources(nullptr);
   ASSERT_NE(system->pronunciations(), nullptr);
-  EXPECT_NE(log.Text().find("\nSaving to " + binary + " ..."), std::string::npos);
-  EXPECT_EQ(log.Text().find("\nSaving to " + binary + " ... Done."), std::string::npos);
-  EXPECT_NE(messages.Errors().find("Cannot write the binary copy [" + binary + "]"), std::string::npos);
+  vok_test::ExpectBinaryCopyRefused(log.Text(), messages.Errors(), binary);
   std::filesystem::remove(binary + ".new");
 }
 

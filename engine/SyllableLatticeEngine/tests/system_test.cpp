@@ -342,6 +342,16 @@ TEST(LMBackendEngineTest, ModelNamesLongerThanTheirFieldAreRefused) {
   EXPECT_NE(fitting.core(), nullptr);
 }
 
+// The back end's options for a lexicon read from its text form with its
+// binary copy at `binary`.
+void PutBinaryLexiconOptions(const vok_test::SmallLanguage& language, const std::string& binary,
+                             Resources* options) {
+  options->PutInt("LMBackend", "WordInsertionPenalty", 0);
+  options->Put("LMBackend", "LexiconFile", language.lexicon_path.c_str());
+  options->Put("LMBackend", "CoreLMFile", language.model_path.c_str());
+  options->Put("LMBackend", "BinaryLexiconFile", binary.c_str());
+}
+
 TEST(LMBackendEngineTest, WritesAndReadsTheBinaryLexicon) {
   vok_test::CapturedMessages messages;
   vok_test::SmallLanguage language;
@@ -349,10 +359,7 @@ TEST(LMBackendEngineTest, WritesAndReadsTheBinaryLexicon) {
   const std::string binary = vok_test::LatticeTempPath("lexicon.bin");
   std::remove(binary.c_str());
   Resources options;
-  options.PutInt("LMBackend", "WordInsertionPenalty", 0);
-  options.Put("LMBackend", "LexiconFile", language.lexicon_path.c_str());
-  options.Put("LMBackend", "CoreLMFile", language.model_path.c_str());
-  options.Put("LMBackend", "BinaryLexiconFile", binary.c_str());
+  PutBinaryLexiconOptions(language, binary, &options);
   {
     CLMBackendEngine back_end(options);
     ASSERT_NE(back_end.lexicon(), nullptr);
@@ -376,16 +383,11 @@ TEST(LMBackendEngineTest, ABinaryLexiconThatCannotBeWrittenIsReported) {
   std::remove(binary.c_str());
   std::filesystem::create_directory(binary + ".new");
   Resources options;
-  options.PutInt("LMBackend", "WordInsertionPenalty", 0);
-  options.Put("LMBackend", "LexiconFile", language.lexicon_path.c_str());
-  options.Put("LMBackend", "CoreLMFile", language.model_path.c_str());
-  options.Put("LMBackend", "BinaryLexiconFile", binary.c_str());
+  PutBinaryLexiconOptions(language, binary, &options);
   CLMBackendEngine back_end(options);
   vok::SetLogResources(nullptr);
   ASSERT_NE(back_end.lexicon(), nullptr);
-  EXPECT_NE(log.Text().find("\nSaving to " + binary + " ..."), std::string::npos);
-  EXPECT_EQ(log.Text().find("\nSaving to " + binary + " ... Done."), std::string::npos);
-  EXPECT_NE(messages.Errors().find("Cannot write the binary copy [" + binary + "]"), std::string::npos);
+  vok_test::ExpectBinaryCopyRefused(log.Text(), messages.Errors(), binary);
   std::filesystem::remove(binary + ".new");
 }
 
