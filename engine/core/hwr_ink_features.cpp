@@ -336,7 +336,7 @@ void QuantiseInt32(const int32_t* vectors, int count, int dimension, const int32
   Quantise(vectors, count, dimension, code_book, codes, output);
 }
 
-int ObservationTrace(InkPoint* trace, int n) {
+int ObservationTrace(InkPoint* trace, int n, int* points_written) {
   if (n < 1 || n > kMaxInkPoints) return -1;
   InkPoint work[kMaxInkPoints];
   SmoothBy3(trace, n, work);
@@ -346,7 +346,9 @@ int ObservationTrace(InkPoint* trace, int n) {
   // The path is resampled at its own length; the radical models read at
   // most the first 400 steps.
   const int points = std::max(kMinObservationPoints, static_cast<int>(units));
-  return std::min(Resample(work, n, trace, points) - 1, kMaxObservationSteps);
+  const int written = Resample(work, n, trace, points);
+  if (points_written) *points_written = written;
+  return std::min(written - 1, kMaxObservationSteps);
 }
 
 int StepCodes(const InkPoint* trace, int steps, const int32_t* code_book, uint8_t* output) {

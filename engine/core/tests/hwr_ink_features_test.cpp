@@ -229,8 +229,10 @@ TEST(HwrObservationTrace, ALongPathIsResampledWholeAndCutAt400Steps) {
   ASSERT_LE(length, 1000);
   std::array<InkPoint, vok::kMaxInkPoints> expected{};
   ASSERT_EQ(vok::Resample(work.data(), 200, expected.data(), length), length);
-  const int steps = vok::ObservationTrace(trace.data(), 200);
+  int points = 0;
+  const int steps = vok::ObservationTrace(trace.data(), 200, &points);
   ASSERT_EQ(steps, vok::kMaxObservationSteps);
+  EXPECT_EQ(points, length);
   for (int k = 0; k <= steps; ++k) ASSERT_TRUE((trace[k] == expected[k])) << k;
   uint8_t codes[vok::kMaxObservationSteps];
   int32_t book[64] = {};
