@@ -81,9 +81,11 @@ double Mean(const std::vector<double>& values) {
   return values.empty() ? 0 : sum / static_cast<double>(values.size());
 }
 
-// An even spread of `count` over the usable sentences; with `development`,
-// an even spread over the sentences that spread left out.
+// An even spread of `count` over the usable sentences (at most half of them,
+// so that a small set keeps as many development sentences); with
+// `development`, an even spread over the sentences that spread left out.
 std::vector<Sentence> Pick(std::vector<Sentence> usable, std::size_t count, bool development) {
+  count = std::min(count, usable.size() / 2);
   std::vector<Sentence> picked;
   std::vector<bool> evaluated(usable.size(), false);
   const double step = std::max(1.0, static_cast<double>(usable.size()) / static_cast<double>(count));
@@ -160,8 +162,8 @@ int main(int argc, char** argv) {
       const std::string keys = bench::JoinedKeys(*syllables);
       usable.push_back({line, *gb, std::move(*syllables), keys});
     }
-    if (usable.empty()) {
-      std::cerr << "keyboard_bench: no usable sentence in " << set.path << "\n";
+    if (usable.size() < 2) {
+      std::cerr << "keyboard_bench: fewer than two usable sentences in " << set.path << "\n";
       return 1;
     }
     set.usable = usable.size();
