@@ -113,7 +113,7 @@ struct Codecs {
 };
 
 bld::ScriptTables SmallTables(const Codecs& c, int max_keys = bld::kConfusionKeys) {
-  return bld::BuildScriptTables({kCharacters, kPhrases, kReverse}, c.gb_to_utf8, c.utf8_to_gb, c.utf8_to_big5,
+  return bld::BuildScriptTables({kCharacters, kPhrases, kReverse, {}}, c.gb_to_utf8, c.utf8_to_gb, c.utf8_to_big5,
                                 max_keys, [](const std::string&) { return int64_t{1}; });
 }
 
@@ -149,6 +149,32 @@ TEST(ScriptTables, CharactersAndTheTermsTheyDoNotGive) {
                                    [](const auto& l) { return !l.second.empty(); });
   EXPECT_EQ(SmallTables(c, static_cast<int>(keyed) + 1).terms.size(), 1u);
   EXPECT_TRUE(SmallTables(c, static_cast<int>(keyed) - 1).terms.empty());
+}
+
+// Taiwan's forms of some Traditional characters come first, in the
+// characters and in the terms; the other form stays an alternative, so that
+// Traditional text in either form maps back.
+TEST(ScriptTables, RegionalVariantsComeFirst) {
+  const Codecs c;
+  const char characters[] = "里\t裏 里\n着\t着 著\n衣\t衣\n";
+  const char phrases[] = "衣里\t衣裏\n";
+  const char variants[] = "裏\t裡\n着\t著\n";
+  const bld::ScriptTables tables =
+      bld::BuildScriptTables({characters, phrases, "", variants}, c.gb_to_utf8, c.utf8_to_gb, c.utf8_to_big5,
+                             bld::kConfusionKeys, [](const std::string&) { return int64_t{1}; });
+  const auto alternatives = [&](const char* utf8) {
+    const std::string gb = c.Gb(utf8);
+    return std::find_if(tables.characters.begin(), tables.characters.end(),
+                        [&](const auto& l) { return l.first == gb; })
+        ->second;
+  };
+  EXPECT_EQ(alternatives("里"), (std::vector<std::string>{c.Big5("裡"), c.Big5("裏"), c.Big5("里")}));
+  // The variant is an alternative already: listed once, first (Big5 has no
+  // form of the other).
+  EXPECT_EQ(alternatives("着"), (std::vector<std::string>{c.Big5("著")}));
+  EXPECT_EQ(tables.terms, (std::vector<std::pair<std::string, std::string>>{}));  // the characters give it
+  EXPECT_EQ(bld::RegionalVariants(variants).Apply("衣裏着裏"), "衣裡著裡");
+  EXPECT_EQ(bld::RegionalVariants("").Apply("衣裏"), "衣裏");
 }
 
 TEST_F(StageFolder, ConverterFilesLoadIntoTheConverter) {
