@@ -13,12 +13,12 @@
 # help (gnome-user-docs 43.0-2, CC BY-SA 3.0).
 # OUT-DIR/fiction.txt: fiction with dialogue: Lu Xun's story "Zhufu" (in
 # TeX Live's zhlipsum 1.2.0, texlive-lang-chinese 2022.20230122-1, LPPL 1.3c;
-# the story is in the public domain) and cppjieba's test novel (npm
-# nodejieba 3.5.8, package MIT; a novel of 1947, read here only as a
-# benchmark and never copied into the project).
+# the story is in the public domain).
+# OUT-DIR/sayings.txt: the spoken register of folk proverbs: the entries of
+# fortunes-zh 2.98's Chinese fortune file (GPL-3+) signed as proverbs.
 # OUT-DIR/encyclopedic.txt: encyclopedic prose: zhlipsum's article on
 # aspirin (from the Chinese Wikipedia, CC BY-SA 3.0).
-# tools/setup-debian.sh copies the last three into SOURCES-DIR
+# tools/setup-debian.sh copies the last four into SOURCES-DIR
 # (data/generated/heldout-sources by default).
 # OUT-DIR/traditional.txt: the text lines of the LibreOffice help in
 # Traditional Chinese (libreoffice-help-zh-tw, unpacked by
@@ -69,13 +69,27 @@ zhlipsum_passage() {
     if (/^\s*<(.*?)>,?\s*$/) { my $p = $1; $p =~ s/\*/ /g; print "$p\n" if $p ne "" }' "$sources/zhlipsum-utf8.def"
 }
 
-if [ -f "$sources/zhlipsum-utf8.def" ] && [ -f "$sources/weicheng.utf8" ]; then
-  { zhlipsum_passage zhufu; tr -d '\r' < "$sources/weicheng.utf8"; } | clauses | awk '!seen[$0]++' > "$out/fiction.txt"
+if [ -f "$sources/zhlipsum-utf8.def" ]; then
+  zhlipsum_passage zhufu | clauses | awk '!seen[$0]++' > "$out/fiction.txt"
   zhlipsum_passage aspirin | clauses | awk '!seen[$0]++' > "$out/encyclopedic.txt"
 else
-  echo "$0: $sources lacks zhlipsum-utf8.def or weicheng.utf8 (tools/setup-debian.sh copies them): no fiction.txt or encyclopedic.txt" >&2
+  echo "$0: $sources lacks zhlipsum-utf8.def (tools/setup-debian.sh copies it): no fiction.txt or encyclopedic.txt" >&2
   : > "$out/fiction.txt"
   : > "$out/encyclopedic.txt"
+fi
+
+# The fortune file's entries are separated by "%" lines and end with a
+# "-- source" line; a proverb's source is the bracketed word for proverbs.
+if [ -f "$sources/fortunes-chinese" ]; then
+  perl -CSD -ne '
+    s/\e\[[0-9;]*m//g;
+    if (/^%\s*$/) { print "$entry\n" if $proverb; $entry = ""; $proverb = 0; next }
+    if (/^\s*--\s*\x{300A}\x{8C1A}\x{8BED}\x{300B}\s*$/) { $proverb = 1; next }
+    $entry .= $_;
+    END { print "$entry\n" if $proverb }' "$sources/fortunes-chinese" | clauses | awk '!seen[$0]++' > "$out/sayings.txt"
+else
+  echo "$0: $sources lacks fortunes-chinese (tools/setup-debian.sh copies it): no sayings.txt" >&2
+  : > "$out/sayings.txt"
 fi
 
 # Text lines of HTML files, markup and entities removed.
@@ -101,5 +115,5 @@ fi
 zcat "$reference/debian-reference.zh-tw.txt.gz" |
   perl -CSD -ne 'chomp; s/^\s+//; s/\s+$//; my $n = () = /\p{Han}/g; print "$_\n" if $n >= 4' |
   awk '!seen[$0]++' > "$out/traditional-reference.txt"
-wc -l "$out/simplified.txt" "$out/desktop-help.txt" "$out/fiction.txt" "$out/encyclopedic.txt" \
+wc -l "$out/simplified.txt" "$out/desktop-help.txt" "$out/fiction.txt" "$out/sayings.txt" "$out/encyclopedic.txt" \
   "$out/traditional.txt" "$out/traditional-reference.txt" >&2

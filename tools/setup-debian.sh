@@ -81,7 +81,8 @@ done
 # - the Chinese dummy-text package of TeX Live (zhlipsum 1.2.0, LPPL 1.3c):
 #   Lu Xun's story "Zhufu" (fiction with dialogue) and an encyclopedia
 #   article on aspirin;
-# - cppjieba's test novel, shipped in npm nodejieba 3.5.8 (fiction);
+# - the Chinese fortune file of fortunes-zh 2.98 (GPL-3+): its folk proverbs
+#   (sayings, the spoken register);
 # - the GNOME desktop help in Simplified Chinese (CC BY-SA 3.0; documentation
 #   of another kind than the LibreOffice help the China model counts).
 heldout_sources=data/generated/heldout-sources
@@ -93,12 +94,12 @@ if [ ! -f "$heldout_sources/zhlipsum-utf8.def" ]; then
   cp "$download/unpacked/usr/share/texlive/texmf-dist/tex/latex/zhlipsum/zhlipsum-utf8.def" "$heldout_sources/"
   rm -rf "$download"
 fi
-if [ ! -f "$heldout_sources/weicheng.utf8" ]; then
+if [ ! -f "$heldout_sources/fortunes-chinese" ]; then
   download=$(mktemp -d)
-  (cd "$download" && npm pack --silent nodejieba@3.5.8 > /dev/null)
-  tar -xzf "$download/nodejieba-3.5.8.tgz" -C "$download" package/submodules/cppjieba/test/testdata/weicheng.utf8
+  (cd "$download" && apt-get download -q fortunes-zh=2.98)
+  dpkg -x "$download"/fortunes-zh_*.deb "$download/unpacked"
   mkdir -p "$heldout_sources"
-  cp "$download/package/submodules/cppjieba/test/testdata/weicheng.utf8" "$heldout_sources/"
+  cp "$download/unpacked/usr/share/games/fortunes/chinese" "$heldout_sources/fortunes-chinese"
   rm -rf "$download"
 fi
 if [ ! -d "$heldout_sources/usr/share/help/zh_CN" ]; then

@@ -6,8 +6,8 @@
 //                  [--no-peer] [--errors] [--development]
 //
 // The held-out sets (tools/prepare_heldout_text.sh, from packages that no
-// generator reads; by default documentation, desktop help, fiction and
-// encyclopedic prose) are turned into toneless full pinyin through the
+// generator reads; by default documentation, desktop help, fiction, sayings
+// and encyclopedic prose) are turned into toneless full pinyin through the
 // folder's lexicon; every converter gets the same key strings. Accuracy per
 // set: character accuracy of the best sentence (one minus edit distance over
 // length), exact sentences, and for the engine whether the reference is
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
   if (sets.empty()) {
     for (const auto& [name, file] : {std::pair{"documentation", "simplified.txt"},
                                      std::pair{"desktop help", "desktop-help.txt"}, std::pair{"fiction", "fiction.txt"},
-                                     std::pair{"encyclopedic", "encyclopedic.txt"}})
+                                     std::pair{"sayings", "sayings.txt"}, std::pair{"encyclopedic", "encyclopedic.txt"}})
       sets.push_back({name, std::string(WRENDLE_HELDOUT_DIR "/") + file, {}, 0});
   }
   bench::LexiconReadings readings;
