@@ -96,11 +96,45 @@ int PronunciationSources::AddCharacterReadings(const std::string& text) {
   return taken;
 }
 
+std::vector<Pronunciation> PronunciationSources::Composed(const std::string& word, Script script) const {
+  const auto& table = script == Script::kSimplified ? simplified_ : traditional_;
+  // Character boundaries of the UTF-8 word.
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if ((static_cast<unsigned char>(word[i]) & 0xC0) != 0x80) starts.push_back(i);
+  }
+  starts.push_back(word.size());
+  Pronunciation pron;
+  for (std::size_t at = 0; at + 1 < starts.size();) {
+    bool read = false;
+    for (std::size_t end = starts.size() - 1; end > at && !read; --end) {
+      const std::string piece = word.substr(starts[at], starts[end] - starts[at]);
+      if (end == at + 1) {
+        const auto reading = character_readings_.find(piece);
+        if (reading != character_readings_.end()) {
+          pron.push_back(reading->second);
+          read = true;
+          at = end;
+          break;
+        }
+      }
+      const auto found = table.find(piece);
+      if (found == table.end() || found->second.empty()) continue;
+      pron.insert(pron.end(), found->second.front().begin(), found->second.front().end());
+      read = true;
+      at = end;
+    }
+    if (!read) return {};
+  }
+  return {pron};
+}
+
 std::vector<Pronunciation> PronunciationSources::Lookup(const std::string& word, Script script) const {
   const auto& table = script == Script::kSimplified ? simplified_ : traditional_;
   std::vector<Pronunciation> prons;
   const auto found = table.find(word);
   if (found != table.end()) prons = found->second;
+  if (prons.empty() && compose_ && CharacterCount(word) > 1) return Composed(word, script);
   if (CharacterCount(word) == 1) {
     const auto reading = character_readings_.find(word);
     if (reading != character_readings_.end()) {
