@@ -87,10 +87,21 @@ int PronunciationSources::AddCharacterReadings(const std::string& text) {
     if (line.compare(0, 2, "U+") != 0) continue;
     std::istringstream fields(line);
     std::string code, key, reading;
-    if (!(fields >> code >> key >> reading) || key != "kMandarin") continue;
+    if (!(fields >> code >> key >> reading)) continue;
+    const std::string character = UnicodeToUtf8(std::stoul(code.substr(2), nullptr, 16));
+    if (key == "kHanyuPinlu") {
+      // "xíng(2943) háng(218)"
+      auto& attested = attested_readings_[character];
+      do {
+        const auto syllable = SyllableFromMarked(reading.substr(0, reading.find('(')));
+        if (syllable) attested.push_back(*syllable);
+      } while (fields >> reading);
+      continue;
+    }
+    if (key != "kMandarin") continue;
     const auto syllable = SyllableFromMarked(reading);
     if (!syllable) continue;
-    character_readings_[UnicodeToUtf8(std::stoul(code.substr(2), nullptr, 16))] = *syllable;
+    character_readings_[character] = *syllable;
     ++taken;
   }
   return taken;
@@ -136,6 +147,13 @@ std::vector<Pronunciation> PronunciationSources::Lookup(const std::string& word,
   if (found != table.end()) prons = found->second;
   if (prons.empty() && compose_ && CharacterCount(word) > 1) return Composed(word, script);
   if (CharacterCount(word) == 1) {
+    const auto attested = attested_readings_.find(word);
+    if (attested != attested_readings_.end()) {
+      const auto unattested = [&](const Pronunciation& pron) {
+        return std::find(attested->second.begin(), attested->second.end(), pron.front()) == attested->second.end();
+      };
+      prons.erase(std::remove_if(prons.begin(), prons.end(), unattested), prons.end());
+    }
     const auto reading = character_readings_.find(word);
     if (reading != character_readings_.end()) {
       const Pronunciation preferred = {reading->second};

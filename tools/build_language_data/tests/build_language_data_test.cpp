@@ -123,6 +123,25 @@ TEST(PronunciationSources, ComposedReadingsOfWordsTheDictionaryLacks) {
   EXPECT_TRUE(sources.Lookup("猫", Script::kSimplified).empty());
 }
 
+TEST(PronunciationSources, ACharacterKeepsTheReadingsModernTextAttests) {
+  bld::PronunciationSources sources;
+  sources.AddDictionary(
+      "頁 页 [xie2] /variant of 叶/\n"
+      "頁 页 [ye4] /page/\n"
+      "行 行 [hang2] /row/\n"
+      "行 行 [xing2] /to walk/\n"
+      "頁碼 页码 [ye4 ma3] /page number/\n");
+  sources.AddCharacterReadings(
+      "U+9875\tkHanyuPinlu\tyè(35)\n"
+      "U+9875\tkMandarin\tyè\n"
+      "U+884C\tkHanyuPinlu\txíng(2943) háng(218)\n"
+      "U+884C\tkMandarin\txíng\n");
+  using Script = bld::PronunciationSources::Script;
+  EXPECT_EQ(sources.Lookup("页", Script::kSimplified), (std::vector<bld::Pronunciation>{{"YE4"}}));
+  EXPECT_EQ(sources.Lookup("行", Script::kSimplified), (std::vector<bld::Pronunciation>{{"XING2"}, {"HANG2"}}));
+  EXPECT_EQ(sources.Lookup("页码", Script::kSimplified).size(), 1u);
+}
+
 TEST(WordCounts, BothListFormsMostFrequentFirst) {
   const auto counts = bld::ReadWordCounts("中国 50 ns\n的\t900\n人 70 n\n中国 60 ns\nbad\n\n");
   ASSERT_EQ(counts.size(), 3u);
