@@ -3,7 +3,7 @@
 // machine, all in one run.
 //
 //   keyboard_bench [--data FOLDER] [--set NAME=FILE ...] [--count N] [--latency-sentences M]
-//                  [--no-peer] [--errors] [--development]
+//                  [--no-peer] [--errors] [--development] [--diagnose] [--search BEAM,N]
 //
 // The held-out sets (tools/prepare_heldout_text.sh, from packages that no
 // generator reads; by default documentation, desktop help, fiction, sayings
@@ -20,7 +20,10 @@
 // stderr (set, reference, best sentence, keys). --development measures on
 // the usable sentences between those of the evaluation (an even spread of N
 // over the rest), for choosing settings without looking at the evaluation
-// sentences.
+// sentences. --diagnose tells, per set, where the engine's wrong sentences
+// (short-hand as the folder sets it) went wrong (keyboard_error_sources.h).
+// --search BEAM,N replaces the keyboard controller's stack beam and N-best
+// length, to measure what they cost.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,6 +37,7 @@
 
 #include "bench/cpu_time.h"
 #include "bench/decoders/character_accuracy.h"
+#include "bench/decoders/keyboard_error_sources.h"
 #include "bench/decoders/lexicon_readings.h"
 #include "bench/decoders/pinyin_peers.h"
 #include "bench/percentile.h"
@@ -115,6 +119,8 @@ int main(int argc, char** argv) {
   bool peers_wanted = true;
   bool show_errors = false;
   bool development = false;
+  bool diagnose = false;
+  int search_beam = 0, search_nbest = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "--data" && i + 1 < argc) {
@@ -132,9 +138,15 @@ int main(int argc, char** argv) {
       show_errors = true;
     } else if (a == "--development") {
       development = true;
+    } else if (a == "--diagnose") {
+      diagnose = true;
+    } else if (a == "--search" && i + 1 < argc &&
+               std::sscanf(argv[i + 1], "%d,%d", &search_beam, &search_nbest) == 2) {
+      ++i;
     } else {
       std::cerr << "usage: keyboard_bench [--data FOLDER] [--set NAME=FILE ...] [--count N] "
-                   "[--latency-sentences M] [--no-peer] [--errors] [--development]\n";
+                   "[--latency-sentences M] [--no-peer] [--errors] [--development] [--diagnose] "
+                   "[--search BEAM,N]\n";
       return 2;
     }
   }
@@ -147,6 +159,7 @@ int main(int argc, char** argv) {
   bench::LexiconReadings readings;
   tools::PinyinConverter converter(folder);
   const tools::TextCodec to_gb("UTF-8", "GB2312"), to_utf8("GB2312", "UTF-8");
+  converter.OverrideSearch(search_beam, search_nbest);
   if (!readings.Load(folder) || !converter.ok()) {
     std::cerr << "keyboard_bench: the keyboard data of " << folder << " does not load\n";
     return 1;
@@ -182,6 +195,8 @@ int main(int argc, char** argv) {
   // convert full pinyin only.
   vok::CPLEngine& keys_engine = *converter.system().keyboard_engine();
   const bool folder_short_hand = keys_engine.short_hand();
+  bench::KeyboardErrorSources sources(converter.system(), diagnose ? WRENDLE_STATISTICS_WORDS : "");
+  std::vector<bench::KeyboardErrorSources::Counts> diagnosis;
   for (const bool short_hand : {folder_short_hand, !folder_short_hand}) {
     keys_engine.set_short_hand(short_hand);
     Row row{short_hand ? "engine (P2HSystem), short-hand on" : "engine (P2HSystem), short-hand off", {}, {}, {}, {}};
@@ -194,6 +209,7 @@ int main(int argc, char** argv) {
         const std::string best = result.sentences.empty() ? std::string() : result.sentences[0];
         const std::string best_utf8 = to_utf8.ConvertLossy(best, "?");
         engine.Add(s.utf8, best_utf8);
+        if (diagnose && short_hand == folder_short_hand) sources.Add(s.gb, best);
         if (show_errors && short_hand == folder_short_hand && best_utf8 != s.utf8)
           std::fprintf(stderr, "%s\t%s\t%s\t%s\n", set.name.c_str(), s.utf8.c_str(), best_utf8.c_str(),
                        s.keys.c_str());
@@ -205,6 +221,7 @@ int main(int argc, char** argv) {
       row.exact.push_back(engine.exact());
       row.recall.push_back(in_top10 / n);
       row.ms.push_back(Milliseconds(Clock::now() - started) / n);
+      if (diagnose && short_hand == folder_short_hand) diagnosis.push_back(sources.Take());
     }
     rows.push_back(std::move(row));
   }
@@ -250,6 +267,25 @@ int main(int argc, char** argv) {
         PrintRow(row.name == rows.front().name ? "all sets" : "", row.name.c_str(), Mean(row.accuracy),
                  Mean(row.exact), row.recall[0] < 0 ? -1 : Mean(row.recall), Mean(row.ms));
       }
+    }
+  }
+
+  if (diagnose) {
+    std::printf("\nwhere the engine's wrong sentences went wrong (short-hand %s; in N-best: the reference was\n"
+                "among the search's N-best sentences; page: ref / got: it was not, and the page model alone\n"
+                "prefers the reference / the sentence chosen; words missing: reference words only the\n"
+                "statistics' larger word list holds):\n"
+                "| %-14s | %6s | %9s | %9s | %9s | %9s | %14s | %16s |\n"
+                "|----------------|--------|-----------|-----------|-----------|-----------|----------------|------------------|\n",
+                folder_short_hand ? "on" : "off", "set", "wrong", "in N-best", "page: ref", "page: got", "unscored",
+                "words missing", "wrong, missing");
+    for (std::size_t k = 0; k < diagnosis.size(); ++k) {
+      const auto& c = diagnosis[k];
+      const auto share = [](int part, int whole) { return whole > 0 ? 100.0 * part / whole : 0.0; };
+      std::printf("| %-14s | %6d | %7.1f %% | %7.1f %% | %7.1f %% | %7.1f %% | %5.1f %% (%4d) | %6.1f %% (%4d) |\n",
+                  sets[k].name.c_str(), c.wrong, share(c.rescoring, c.wrong), share(c.search, c.wrong),
+                  share(c.model, c.wrong), share(c.unscored, c.wrong), share(c.missing, c.words), c.missing,
+                  share(c.wrong_missing, c.wrong), c.wrong_missing);
     }
   }
 
