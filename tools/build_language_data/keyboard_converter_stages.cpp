@@ -137,7 +137,7 @@ int RunConverterStage(const std::vector<std::string>& arguments) {
     return 1;
   }
   std::cout << data << ": " << tables.characters.size() << " characters, " << tables.terms.size()
-            << " terms for the converter\n";
+            << " terms for the converter, and the phrases it converted wrong\n";
   return 0;
 }
 

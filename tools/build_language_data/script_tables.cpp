@@ -179,7 +179,11 @@ ScriptTables BuildScriptTables(const ScriptTableSources& sources, const tools::T
       if (first == first_alternative.end()) break;
       by_characters += first->second;
     }
-    if (by_characters != big5) tables.terms.emplace_back(gb, big5);
+    if (by_characters != big5) {
+      tables.terms.emplace_back(gb, big5);
+    } else if (gb.size() > 2) {
+      tables.phrases_by_characters.emplace_back(gb, big5);
+    }
   }
   if (static_cast<int>(tables.terms.size()) > max_terms) {
     std::stable_sort(tables.terms.begin(), tables.terms.end(), [&](const auto& a, const auto& b) {

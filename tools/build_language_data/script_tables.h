@@ -27,6 +27,10 @@ struct ScriptTables {
   std::vector<std::pair<std::string, std::vector<std::string>>> characters;
   // A GB2312 term and its Big5 term, sorted by the GB2312 bytes.
   std::vector<std::pair<std::string, std::string>> terms;
+  // The other phrases of the table, whose Traditional form the characters'
+  // first alternatives give, in table order: the converter's language model
+  // may still choose another alternative in them.
+  std::vector<std::pair<std::string, std::string>> phrases_by_characters;
 };
 
 struct ScriptTableSources {

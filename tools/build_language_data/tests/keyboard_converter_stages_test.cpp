@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -211,6 +212,36 @@ TEST_F(StageFolder, ConverterFilesLoadIntoTheConverter) {
   char simplified[3];
   EXPECT_EQ(converter.MapChar(c.Big5("乾").c_str(), simplified), 0);
   EXPECT_EQ(std::string(simplified), c.Gb("乾"));
+}
+
+// A phrase of the tables that the characters' first alternatives give, but
+// that the language model converts otherwise (the essay counts the other
+// alternative far more often), joins the terms and then converts right.
+TEST_F(StageFolder, PhrasesTheConverterGetsWrongJoinTheTerms) {
+  const Codecs c;
+  const bld::ScriptTables tables =
+      bld::BuildScriptTables({kCharacters, "发愁\t發愁\n头发\t頭髮\n", kReverse, {}}, c.gb_to_utf8, c.utf8_to_gb,
+                             c.utf8_to_big5, bld::kConfusionKeys, [](const std::string&) { return int64_t{1}; });
+  ASSERT_EQ(tables.phrases_by_characters,
+            (std::vector<std::pair<std::string, std::string>>{{c.Gb("发愁"), c.Big5("發愁")}}));
+  std::vector<bld::WordCount> essay = {{"髮", 5000}, {"愁", 50}, {"發", 1}};
+  const tools::TextCodec big5_to_utf8("BIG5", "UTF-8");
+  for (std::size_t i = 0; essay.size() < 3000; ++i) {
+    const auto& forms = tables.characters[i].second;
+    if (forms.size() == 1) essay.push_back({*big5_to_utf8.Convert(forms[0] + forms[0]), 1});
+  }
+  bld::ConverterOptions options;
+  options.lexicon_words = 3000;
+  ASSERT_EQ(bld::WriteConverterData(tables, essay, options, folder_), "");
+  std::ifstream terms(folder_ + "/" + vok::ConverterFiles::kTermMap, std::ios::binary);
+  const std::string term_text((std::istreambuf_iterator<char>(terms)), std::istreambuf_iterator<char>());
+  EXPECT_NE(term_text.find(c.Gb("发愁") + " " + c.Big5("發愁")), std::string::npos);
+  vok::Resources resources;
+  vok::PutConverterOptions(folder_, &resources);
+  vok::CPCSystem converter(resources);
+  std::string out;
+  EXPECT_EQ(converter.ConvertText(c.Gb("发愁").c_str(), &out), 0);
+  EXPECT_EQ(out, c.Big5("發愁"));
 }
 
 }  // namespace
