@@ -43,6 +43,7 @@ class StageFolder : public ::testing::Test {
     std::filesystem::create_directories(folder_ + "/China");
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
+  void WriteConverterData(const bld::ScriptTables& tables, std::vector<bld::WordCount> essay);
   std::string folder_;
 };
 
@@ -178,12 +179,10 @@ TEST(ScriptTables, RegionalVariantsComeFirst) {
   EXPECT_EQ(bld::RegionalVariants("").Apply("衣裏"), "衣裏");
 }
 
-TEST_F(StageFolder, ConverterFilesLoadIntoTheConverter) {
-  const Codecs c;
-  const bld::ScriptTables tables = SmallTables(c);
-  // A few words, and enough others made of the tables' characters that the
-  // lexicon's word table takes what the converter adds at load time.
-  std::vector<bld::WordCount> essay = {{"頭髮", 50}, {"發展", 40}, {"頭", 30}, {"後", 20}, {"幹部", 10}};
+// Writes the converter's files from `tables` and the essay words, padded
+// with words made of the tables' characters so that the lexicon's word table
+// takes what the converter adds at load time.
+void StageFolder::WriteConverterData(const bld::ScriptTables& tables, std::vector<bld::WordCount> essay) {
   const tools::TextCodec big5_to_utf8("BIG5", "UTF-8");
   for (std::size_t i = 0; essay.size() < 3000; ++i) {
     const auto& forms = tables.characters[i].second;
@@ -192,6 +191,13 @@ TEST_F(StageFolder, ConverterFilesLoadIntoTheConverter) {
   bld::ConverterOptions options;
   options.lexicon_words = 3000;
   ASSERT_EQ(bld::WriteConverterData(tables, essay, options, folder_), "");
+}
+
+TEST_F(StageFolder, ConverterFilesLoadIntoTheConverter) {
+  const Codecs c;
+  const bld::ScriptTables tables = SmallTables(c);
+  std::vector<bld::WordCount> essay = {{"頭髮", 50}, {"發展", 40}, {"頭", 30}, {"後", 20}, {"幹部", 10}};
+  ASSERT_NO_FATAL_FAILURE(WriteConverterData(tables, essay));
   for (const char* name :
        {vok::ConverterFiles::kCharacterMap, vok::ConverterFiles::kTermMap, vok::ConverterFiles::kLexicon,
         vok::ConverterFiles::kLexiconText, vok::ConverterFiles::kModel}) {
@@ -225,14 +231,7 @@ TEST_F(StageFolder, PhrasesTheConverterGetsWrongJoinTheTerms) {
   ASSERT_EQ(tables.phrases_by_characters,
             (std::vector<std::pair<std::string, std::string>>{{c.Gb("发愁"), c.Big5("發愁")}}));
   std::vector<bld::WordCount> essay = {{"髮", 5000}, {"愁", 50}, {"發", 1}};
-  const tools::TextCodec big5_to_utf8("BIG5", "UTF-8");
-  for (std::size_t i = 0; essay.size() < 3000; ++i) {
-    const auto& forms = tables.characters[i].second;
-    if (forms.size() == 1) essay.push_back({*big5_to_utf8.Convert(forms[0] + forms[0]), 1});
-  }
-  bld::ConverterOptions options;
-  options.lexicon_words = 3000;
-  ASSERT_EQ(bld::WriteConverterData(tables, essay, options, folder_), "");
+  ASSERT_NO_FATAL_FAILURE(WriteConverterData(tables, essay));
   std::ifstream terms(folder_ + "/" + vok::ConverterFiles::kTermMap, std::ios::binary);
   const std::string term_text((std::istreambuf_iterator<char>(terms)), std::istreambuf_iterator<char>());
   EXPECT_NE(term_text.find(c.Gb("发愁") + " " + c.Big5("發愁")), std::string::npos);
