@@ -561,6 +561,25 @@ TEST_F(TreeSearchEngineTest, AFullBackTraceTableIsReportedAndKeepsItsPathsWhole)
   EXPECT_EQ(BestWords(&small), (std::vector<uint16_t>{vok_test::kAB, vok_test::kC, vok_test::kB}));
 }
 
+// Memory: 24368, the two active lists (20 + 4 x 2000 each), the node pool
+// (36 + 8 x 250 block slots + one block of 2000 nodes of 24 bytes, and its
+// empty free list of 20), the state pool (the same with states of 32 bytes)
+// and, with the word-end tables of a syllable table with class numbers, 4002
+// per state of the acoustic database.
+TEST_F(TreeSearchEngineTest, MemoryUsage) {
+  const int64_t lists = 2 * (20 + 4 * 2000);
+  const int64_t nodes = 36 + 8 * 250 + 2000 * 24 + 20;
+  const int64_t states = 36 + 8 * 250 + 2000 * 32 + 20;
+  auto plain = SyllableEngine();
+  ASSERT_FALSE(plain->has_class_tables());
+  EXPECT_EQ(plain->GetMemoryUsage(), 24368 + lists + nodes + states);
+  SetWordClasses();
+  auto with_classes = SyllableEngine();
+  ASSERT_TRUE(with_classes->has_class_tables());
+  EXPECT_EQ(with_classes->GetMemoryUsage(),
+            24368 + lists + nodes + states + 4002 * int64_t{Models().database->get_numState()});
+}
+
 // Once the tree is built the highest word id is the number of tree words:
 // the syllable tree's words are the syllables 0 to 6, its highest id 7.
 TEST_F(TreeSearchEngineTest, TheHighestWordIdIsTheTreeWordCount) {
