@@ -64,11 +64,12 @@ fi
 # tens of thousands of failing mmap calls, over a minute for each 32-bit
 # process; later versions start one in under a second. On Debian 12 it comes
 # from bookworm-backports, which apt takes only for the packages named so.
+# (Not for the sample job.)
 qemu_package=qemu-user-static
-if [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" = bookworm ]; then
+if [ "$job" = all ] && [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" = bookworm ]; then
   qemu_package=qemu-user-static/bookworm-backports
   backports=/etc/apt/sources.list.d/bookworm-backports.sources
-  if ! grep -rqs 'bookworm-backports' /etc/apt/sources.list /etc/apt/sources.list.d; then
+  if ! grep -rqsE '^[^#]*bookworm-backports' /etc/apt/sources.list /etc/apt/sources.list.d; then
     printf '%s\n' 'Types: deb' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm-backports' \
       'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
       $SUDO tee "$backports" > /dev/null
@@ -76,7 +77,7 @@ if [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" = bookworm ]; then
   fi
 fi
 qemu_version=$(dpkg-query -W -f='${Status} ${Version}' qemu-user-static 2>/dev/null | sed -n 's/^install ok installed //p')
-if [ -z "$qemu_version" ] || dpkg --compare-versions "$qemu_version" lt 1:9.1; then
+if [ "$job" = all ] && { [ -z "$qemu_version" ] || dpkg --compare-versions "$qemu_version" lt 1:9.1; }; then
   [ "$updated" = yes ] || update_index
   updated=yes
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "$qemu_package"
