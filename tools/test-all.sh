@@ -83,15 +83,17 @@ windows_suites() {
 # (app_end_to_end_*), the program's dispatcher and hook imports
 # (app_zunmain_tests, jebhook.link_check, app_jebhook_tests, the real program
 # in app_end_to_end_*), the speech library (app_core_tests) and the engine
-# module loaded by name (vok_module_wine_tests); and it holds the modules'
-# own suites (kernel, gesture, letters, engine interface) and the shared
-# block and stroke list layouts that 32-bit processes share.
+# module loaded by name (vok_module_wine_tests, and from the Windows folder
+# in app_installation_tests, the system installed as a user has it); and it
+# holds the modules' own suites (kernel, gesture, letters, engine interface)
+# and the shared block and stroke list layouts that 32-bit processes share.
 emulated_suites="common_tests platform_tests
   dispatcher_tests zunmain_exports_tests zunmain_unload_tests
   kernel_core_tests kernel_module_tests meter_window_tests
   gesture_tests letters_tests helvane_module_tests
   jebhook_core_tests jebhook.link_check
   app_core_tests app_zunmain_tests app_jebhook_tests app_end_to_end_tests app_end_to_end_cells
+  app_installation_tests
   recognize_tests sample_recognition.gb2312 sample_recognition.big5
   vok_api_tests vok_module_wine_tests"
 emulated_set="^($(echo $emulated_suites | sed 's/\./\\./g; s/ /|/g'))\$"
