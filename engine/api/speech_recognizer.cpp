@@ -68,7 +68,7 @@ std::unique_ptr<CSpeechRecognizer> CSpeechRecognizer::Create(
 
 bool CSpeechRecognizer::LoadAcoustic() {
   auto acoustic = std::make_unique<VastelSystem>();
-  if (acoustic->Load(context_.engine.data->resources()) != 0) return false;
+  if (acoustic->Load(*context_.engine.resources) != 0) return false;
   acoustic_ = std::move(acoustic);
   return true;
 }
@@ -343,7 +343,7 @@ VokStatus CSpeechRecognizer::ExpandGrammar(std::int32_t id) {
   if (unit == nullptr) return kVokBadGrammarId;
   VokStatus status = kVokOk;
   networks_[static_cast<std::size_t>(id)] = CCommandNetwork::FromGrammar(
-      context_.engine.data->resources(), *unit, vok::AcousticModels::Of(*acoustic_), *tree, options, &status);
+      *context_.engine.resources, *unit, vok::AcousticModels::Of(*acoustic_), *tree, options, &status);
   return status;
 }
 
@@ -469,8 +469,7 @@ void CSpeechRecognizer::Recognize(VokRequest& request) {
     dictation_->set_n_best_choices(kNBestChoices);
     dictation_->RunBackEnd(false, false);
     dictation_->UpdateStatistics();
-    if (request.rescoring != 0)
-      results.Rescore(*dictation_, VokContextRecord{request.sequence, {}, {}}, engine.text_to_word_ids);
+    if (request.rescoring != 0) results.Rescore(*dictation_, ContextWords{});
     dictation_->PreferSingleWord();
   }
   // The recognition thread may search the next utterance while the records
@@ -500,8 +499,8 @@ VokStatus CSpeechRecognizer::NewCommandGrammar(std::uint32_t options, CGrammarMa
   const VokStatus created = grammars->NewGrammar(nullptr, false, options, kind, id);
   if (created != kVokOk) return created;
   VokStatus status = kVokOk;
-  auto network = CCommandNetwork::Empty(context_.engine.data->resources(),
-                                        vok::AcousticModels::Of(*acoustic_), options, &status);
+  auto network = CCommandNetwork::Empty(*context_.engine.resources, vok::AcousticModels::Of(*acoustic_),
+                                        options, &status);
   if (!network) {
     grammars->Delete(*id);
     return status;
@@ -520,8 +519,10 @@ void CSpeechRecognizer::ForgetGrammar(std::int32_t id) {
 
 VokStatus CSpeechRecognizer::EditItem(ItemEdit edit) {
   if (edit.text.size() > ItemEdit::kMaxText) edit.text.resize(ItemEdit::kMaxText);
+  const bool lexicon_word =
+      edit.operation == ItemEdit::kAddLexiconWord || edit.operation == ItemEdit::kRemoveLexiconWord;
   CGrammarManager* grammars = context_.engine.grammars.get();
-  if (edit.grammar >= 0) {
+  if (edit.grammar >= 0 && !lexicon_word) {
     if (grammars == nullptr) return kVokNoGrammarManager;
     const CGrammarManager::Kind kind = grammars->kind(edit.grammar);
     if (!grammars->IsValid(edit.grammar) ||
@@ -538,26 +539,29 @@ VokStatus CSpeechRecognizer::EditItem(ItemEdit edit) {
 }
 
 VokStatus CSpeechRecognizer::Pronunciation(const ItemEdit& edit, std::string* pronunciation) {
-  if (edit.operation == ItemEdit::kAddPronunciation) {
+  if (edit.operation == ItemEdit::kAddPronunciation || edit.operation == ItemEdit::kAddLexiconWord) {
     *pronunciation = Upper(edit.text);
     return kVokOk;
   }
-  char buffer[LexiconCalls::kMaxPronText * 4] = {};
+  // A word item: the words of the text's best reading, each by its first
+  // pronunciation.
+  const std::vector<std::uint16_t> words = context_.engine.WordIdsOf(edit.text.c_str());
+  if (words.empty()) return kVokBadText;
   std::lock_guard language(context_.engine.language_mutex);
   const LexiconCalls calls(*context_.engine.data);
-  if (calls.StringToPron(edit.text.c_str(), buffer, static_cast<std::int32_t>(sizeof buffer)) != kVokOk)
-    return kVokBadText;
-  *pronunciation = Upper(buffer);
-  return kVokOk;
+  return calls.PronunciationOf(words, pronunciation) == kVokOk ? kVokOk : kVokBadText;
 }
 
 VokStatus CSpeechRecognizer::ApplyEdit(const ItemEdit& edit) {
   std::string pronunciation;
-  const bool adds = edit.operation == ItemEdit::kAddWord || edit.operation == ItemEdit::kAddPronunciation;
+  const bool adds = edit.operation == ItemEdit::kAddWord || edit.operation == ItemEdit::kAddPronunciation ||
+                    edit.operation == ItemEdit::kAddLexiconWord;
   if (adds) {
     if (const VokStatus status = Pronunciation(edit, &pronunciation); status != kVokOk) return status;
   }
-  if (edit.grammar < 0) return ApplyDictationEdit(edit, pronunciation);
+  if (edit.grammar < 0 || edit.operation == ItemEdit::kAddLexiconWord ||
+      edit.operation == ItemEdit::kRemoveLexiconWord)
+    return ApplyDictationEdit(edit, pronunciation);
   CCommandNetwork* network = NetworkOf(edit.grammar);
   if (network == nullptr) return kVokBadGrammarId;
   switch (edit.operation) {
@@ -569,12 +573,18 @@ VokStatus CSpeechRecognizer::ApplyEdit(const ItemEdit& edit) {
     case ItemEdit::kEnable:
     case ItemEdit::kDisable:
       return network->EnableItem(edit.item, edit.operation == ItemEdit::kEnable);
+    default:
+      return kVokBadArgument;
   }
-  return kVokBadArgument;
 }
 
 VokStatus CSpeechRecognizer::ApplyDictationEdit(const ItemEdit& edit, const std::string& pronunciation) {
-  if (!dictation_) return kVokBadGrammarId;
+  const bool lexicon_word =
+      edit.operation == ItemEdit::kAddLexiconWord || edit.operation == ItemEdit::kRemoveLexiconWord;
+  // Lexicon words go to dictation when there is dictation.
+  if (!dictation_) return lexicon_word ? kVokOk : kVokBadGrammarId;
+  std::lock_guard language(context_.engine.language_mutex);
+  const auto word = static_cast<std::uint16_t>(edit.item);
   switch (edit.operation) {
     case ItemEdit::kAddWord:
     case ItemEdit::kAddPronunciation:
@@ -585,6 +595,10 @@ VokStatus CSpeechRecognizer::ApplyDictationEdit(const ItemEdit& edit, const std:
       return dictation_->EnableCommandItem(edit.item) == 0 ? kVokOk : kVokUnknownWord;
     case ItemEdit::kDisable:
       return dictation_->DisableCommandItem(edit.item) == 0 ? kVokOk : kVokUnknownWord;
+    case ItemEdit::kAddLexiconWord:
+      return dictation_->AddWord(pronunciation.c_str(), word) == 0 ? kVokOk : kVokTextRefused;
+    case ItemEdit::kRemoveLexiconWord:
+      return dictation_->RemoveWord(word) == 0 ? kVokOk : kVokUnknownWord;
   }
   return kVokBadArgument;
 }

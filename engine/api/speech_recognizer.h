@@ -46,14 +46,19 @@ namespace vok::api {
 // a grammar id). The engine only reads it.
 std::int32_t& UtteranceGrammarWord();
 
-// One command-grammar item edit, applied at once or at the next utterance.
+// One item edit, applied at once or at the next utterance: operations 0 to 4
+// edit a command grammar's items (a negative grammar id: the dictation
+// system's command items); 5 and 6 add a lexicon word (item: its word id,
+// text: its pronunciation) to dictation and take one out.
 struct ItemEdit {
   enum Operation : std::uint8_t {
     kAddWord = 0,
     kAddPronunciation = 1,
     kRemove = 2,
     kEnable = 3,
-    kDisable = 4
+    kDisable = 4,
+    kAddLexiconWord = 5,
+    kRemoveLexiconWord = 6
   };
   static constexpr std::size_t kMaxText = 200;
 

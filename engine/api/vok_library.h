@@ -93,6 +93,13 @@ class VokLibrary {
   VokStatus WriteLexicon();
   VokStatus SearchLexicon(const char* prefix, VokResult** result, std::uint32_t kind);
 
+  // Script codes 2 (Simplified, GB2312) and 4 (Traditional, Big5): equal
+  // codes copy the text, 2 to 4 and 4 to 2 go through the script converter
+  // (-1 without one, or when the converted text would be longer than the
+  // source: the destination is taken to hold the source's length), any other
+  // pair kVokBadScriptPair.
+  VokStatus ConvertScript(const char* source, std::uint32_t source_script, char* destination,
+                          std::uint32_t destination_script);
   VokStatus PronToHomophonesEx(const char* pronunciation, const char** homophones);
   VokStatus PronToHomophones(const char* pronunciation, std::uint16_t* first, std::uint16_t* second);
   VokStatus LaunchTool(std::int32_t tool, const char* arguments, bool suspended,
@@ -158,6 +165,9 @@ class VokLibrary {
   VokStatus ReadCurrentUser();
   VokStatus BuildEngine(std::uint32_t flags);
   VokStatus SetUpEngine(CEngine& engine, std::uint32_t flags);
+  // The script converter of the "Data" folder; null without its character
+  // map.
+  std::unique_ptr<vok::CPCSystem> MakeScriptConverter();
   RecognizerPresence Presence() const;
   VokStatus BuildRecognizers(CEngine& engine, std::uint32_t flags);
   template <typename Call>

@@ -6,6 +6,7 @@
 #include "engine/api/engine.h"
 #include "engine/api/lexicon_calls.h"
 #include "engine/api/shared_section.h"
+#include "engine/api/speech_recognizer.h"
 #include "engine/api/text_check.h"
 #include "engine/api/vok_library.h"
 #include "engine/core/lexicon.h"
@@ -59,10 +60,15 @@ VokStatus VokLibrary::WordIDToString(std::uint32_t id, char* buffer) {
 }
 
 VokStatus VokLibrary::StringToPron(const char* text, char* buffer, std::int32_t size) {
-  return WithLexicon([&](LexiconCalls& calls) {
-    const VokStatus check = CheckDoubleByteText(text, LexiconCalls::kMaxPronText);
-    return check != kVokOk ? check : calls.StringToPron(text, buffer, size);
-  });
+  if (!started_) return kVokNotStarted;
+  if (buffer == nullptr || size < 1) return kVokBadArgument;
+  *buffer = '\0';
+  if (const VokStatus check = CheckDoubleByteText(text, LexiconCalls::kMaxPronText); check != kVokOk)
+    return check;
+  // The text's best reading, not the longest words from the left.
+  const std::vector<std::uint16_t> words = engine_->WordIdsOf(text);
+  if (words.empty()) return kVokBadText;
+  return WithLexicon([&](LexiconCalls& calls) { return calls.StringToPron(words, buffer, size); });
 }
 
 VokStatus VokLibrary::CharToProns(const char* character, char* buffer, std::int32_t size) {
@@ -81,14 +87,39 @@ VokStatus VokLibrary::AddWordToLexicon(const char* word, std::uint16_t category,
   if (const VokStatus text = CheckDoubleByteText(word, LexiconCalls::kMaxWordBytes); text != kVokOk)
     return text;
   if (*word == '\0') return kVokBadText;
-  return LexiconEdit(true, [&](LexiconCalls& calls) { return calls.AddWord(word, category, pronunciation); });
+  std::string pron = pronunciation != nullptr ? pronunciation : "";
+  if (pron.empty()) {
+    // The pronunciation of the word's best reading.
+    const std::vector<std::uint16_t> words = engine_->WordIdsOf(word);
+    if (words.empty()) return kVokUnknownWord;
+    const VokStatus found =
+        WithLexicon([&](LexiconCalls& calls) { return calls.PronunciationOf(words, &pron); });
+    if (found == kVokBadText) return kVokUnknownWord;
+    if (found != kVokOk) return found;
+  }
+  std::uint16_t id = vok::CLexicon::kNoWord;
+  const VokStatus added =
+      LexiconEdit(true, [&](LexiconCalls& calls) { return calls.AddWord(word, category, pron, &id); });
+  if (added != kVokOk) return added;
+  // Dictation learns the word as well (at its next utterance while it
+  // listens).
+  if (!engine_->speech) return kVokOk;
+  return engine_->speech->EditItem({ItemEdit::kAddLexiconWord, -1, id, pron});
 }
 
 VokStatus VokLibrary::DeleteWordFromLexicon(const char* word) {
   if (!started_) return kVokNotStarted;
   if (const VokStatus text = CheckDoubleByteText(word, LexiconCalls::kMaxWordBytes); text != kVokOk)
     return text;
-  return LexiconEdit(true, [&](LexiconCalls& calls) { return calls.DeleteWord(word); });
+  std::uint16_t id = vok::CLexicon::kNoWord;
+  const VokStatus deleted = LexiconEdit(true, [&](LexiconCalls& calls) {
+    id = engine_->data->lexicon()->StringToWordID(word);
+    return calls.DeleteWord(word);
+  });
+  if (deleted != kVokOk) return deleted;
+  // Dictation lets go of it (a word it never held needs nothing).
+  if (engine_->speech) engine_->speech->EditItem({ItemEdit::kRemoveLexiconWord, -1, id, {}});
+  return kVokOk;
 }
 
 VokStatus VokLibrary::WriteLexicon() {

@@ -289,16 +289,8 @@ std::uint32_t WRENDLE_STDCALL VOKPronToHomophonesExP(const char* pronunciation, 
 }
 std::uint32_t WRENDLE_STDCALL VOKConvertScriptP(const char* source, std::uint32_t source_script,
                                                 char* destination, std::uint32_t destination_script) {
-  if (!Library().started()) return vok::api::kVokNotStarted;
-  if (source == nullptr || destination == nullptr) return vok::api::kVokBadArgument;
-  if (source_script == destination_script) {
-    std::strcpy(destination, source);
-    return vok::api::kVokOk;
-  }
-  const bool convertible =
-      (source_script == 2 && destination_script == 4) || (source_script == 4 && destination_script == 2);
-  // The script conversion system is not part of this engine yet.
-  return convertible ? vok::api::kVokInternalFailure : vok::api::kVokBadScriptPair;
+  return Guarded(
+      [&] { return Library().ConvertScript(source, source_script, destination, destination_script); });
 }
 
 // Results.

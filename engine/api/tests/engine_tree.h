@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/api/utterance_set_header.h"
@@ -45,6 +46,15 @@ const std::vector<TreeWord>& TreeWords();
 // class tokens, then `characters`), the core model "LM1" and the
 // pronunciation tree "Pron" (of the words of TreeWords).
 void WriteLanguageFiles(const std::string& folder, const std::vector<std::string>& characters = {});
+
+// The script converter's files in the "Data" folder given: "G2bchar.tab" of
+// three Simplified characters (one with two Traditional forms), and a
+// Traditional lexicon "PCSysLex" (with its text form) and model "PCSysLM1" of
+// the words of ScriptConverterWords.
+void WriteScriptConverterFiles(const std::string& data_folder);
+// Simplified words and the Traditional words they become.
+using ConverterWords = std::vector<std::pair<std::string, std::string>>;
+const ConverterWords& ScriptConverterWords();
 
 // "Keyboard" in the "Data" folder given: the binary keyboard map of the
 // syllables of TreeWords as an installation keys them, by their letters and

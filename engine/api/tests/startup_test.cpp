@@ -134,7 +134,11 @@ TEST_F(StartUpTest, UsersAndDialects) {
   EXPECT_EQ(library_.GetNumInstalledDialectsEx(speech_folders), 0u);
 }
 
-TEST_F(StartUpTest, ResourcesDefaultsAfterStartUp) {
+// One store for the whole engine: its defaults, those of the shared data set,
+// and the dialect folder's "Resources" over them (a key it leaves out keeps
+// the engine's value).
+TEST_F(StartUpTest, OneStoreOfTheDefaultsAndTheDialectFoldersSettings) {
+  tree_.WriteFile("Data/China/Resources", "Search.PhoneBeam 500\nResource Vastel\nHMMBailOut 6.0\n");
   ASSERT_EQ(library_.InitializeEx(0), kVokOk);
   const std::string dump = tree_.Path("dump.txt");
   ASSERT_EQ(library_.engine()->resources->Write(dump.c_str()), 0);
@@ -154,10 +158,12 @@ LMBackend.ClassTrigramWordPenalty	0
 LMBackend.ClassBigramProbFloorRate	0.3
 LMBackend.CacheLMHistory	100
 LMBackend.CacheLMWeight	0.8
+LMBackend.BinaryLexiconFile	@|Data|China/Lexicon
+LMBackend.BinaryLexiconFilePI	@|Users|ChinaMale/UserLex
 Search.GenWordLattice	1
 Search.CharacterCountThreshold	0
 Search.StackSearchBeam	300
-Search.PhoneBeam	320
+Search.PhoneBeam	500
 Search.PhoneTransBeam	320
 Search.PhoneExitBeam	80
 Search.SyllableTransBeam	350
@@ -181,6 +187,13 @@ HWRSentence.DataFileTC	@|Data|China|HWRTC
 HWRSentence.DataFileRom	@|Data|China|HWRRom
 HWRSentence.DataFilePun	@|Data|China|HWRPUN
 HWRSentence.DataFileAntiGesture	@|Data|China|HWRANTIG
+HWRSentence.DataFileGesture	@|Users|ChinaMale/Gestures
+CRecognitionSystem.BinaryPronunciationFile	@|Data|China/Pron
+Vastel.HMMResource	@|Users|ChinaMale/Speech
+Vastel.SyllableTable	@|Data|China/Syllable
+Vastel.StreamWeights	1.0,0.5
+Vastel.LogDensityWeight	12.0
+Vastel.HMMBailOut	6.0
 )";
   // '|' stands for the layout's separator; files in a folder join with '/'.
   for (char& c : expected) {
