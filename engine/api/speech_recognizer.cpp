@@ -17,6 +17,7 @@
 #include "engine/core/core_lm.h"
 #include "engine/core/grammar.h"
 #include "engine/core/hypothesis.h"
+#include "engine/core/lex_tree.h"
 #include "engine/core/lexicon.h"
 #include "engine/core/page_lm.h"
 
@@ -501,6 +502,34 @@ VokStatus CSpeechRecognizer::NewCommandGrammar(std::uint32_t options, CGrammarMa
   VokStatus status = kVokOk;
   auto network = CCommandNetwork::Empty(*context_.engine.resources, vok::AcousticModels::Of(*acoustic_),
                                         options, &status);
+  if (!network) {
+    grammars->Delete(*id);
+    return status;
+  }
+  networks_[static_cast<std::size_t>(*id)] = std::move(network);
+  return kVokOk;
+}
+
+VokStatus CSpeechRecognizer::NewLexiconGrammar(std::uint32_t options, std::int32_t* id,
+                                               std::uint32_t* words) {
+  CGrammarManager* grammars = context_.engine.grammars.get();
+  if (grammars == nullptr) return kVokNoGrammarManager;
+  if (id == nullptr || words == nullptr) return kVokBadArgument;
+  std::lock_guard networks(network_mutex_);
+  const VokStatus created =
+      grammars->NewGrammar(nullptr, false, options, CGrammarManager::kMultiResultCommand, id);
+  if (created != kVokOk) return created;
+  VokStatus status = kVokInternalFailure;
+  std::unique_ptr<CCommandNetwork> network;
+  {
+    // The tree and the lexicon change under lexicon edits.
+    std::lock_guard language(context_.engine.language_mutex);
+    if (const vok::CLexTree* tree = context_.engine.data->pronunciations()) {
+      network = CCommandNetwork::FromLexicon(*context_.engine.resources, *tree,
+                                             vok::AcousticModels::Of(*acoustic_), options, &status);
+    }
+    *words = static_cast<std::uint32_t>(context_.engine.data->lexicon()->entry_count());
+  }
   if (!network) {
     grammars->Delete(*id);
     return status;

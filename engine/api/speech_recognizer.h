@@ -113,6 +113,11 @@ class CSpeechRecognizer final : public CRecognizer {
   // A command grammar of the manager with its empty network: kind 1 single
   // result, kind 3 multi-result.
   VokStatus NewCommandGrammar(std::uint32_t options, CGrammarManager::Kind kind, std::int32_t* id);
+  // A multi-result command grammar whose network holds every word of the
+  // lexicon (kind 3, the same option bits and silence loop); the lexicon's
+  // word count into *words. The new id is deleted again when the network
+  // cannot be made (kVokInternalFailure without a pronunciation tree).
+  VokStatus NewLexiconGrammar(std::uint32_t options, std::int32_t* id, std::uint32_t* words);
   // Applied at once while no recognition thread runs, else queued for the
   // next utterance (kVokOk); the text is cut to 200 bytes.
   VokStatus EditItem(ItemEdit edit);

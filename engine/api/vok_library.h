@@ -129,6 +129,7 @@ class VokLibrary {
   VokStatus SRStartRecognition(std::uint16_t on);
   VokStatus SRClearAudioBuffer();
   VokStatus SRNewCommandGrammar(std::uint32_t options, CGrammarManager::Kind kind, std::int32_t* id);
+  VokStatus UseLexiconAsCommandGrammar(std::uint32_t options, std::int32_t* id, std::uint32_t* words);
   VokStatus SRAddCommandGrammarItem(std::int32_t grammar, std::int32_t item, const char* text,
                                     std::uint16_t required);
   VokStatus SRRemoveCommandGrammarItem(std::int32_t grammar, std::int32_t item);

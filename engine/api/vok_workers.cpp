@@ -214,10 +214,9 @@ std::uint32_t WRENDLE_STDCALL VOKRemoveGrammarItemExP(std::int32_t id, const cha
     return grammars.RemoveItemExpression(id, unit, expression);
   });
 }
-// A lexicon grammar is a command network of the speech recognizer's command
-// search; without a lexicon in the engine it cannot be made.
-std::uint32_t WRENDLE_STDCALL VOKUseLexiconAsCommandGrammarP(std::uint32_t, std::int32_t*, std::uint32_t*) {
-  return WithGrammars([](CGrammarManager&) -> std::uint32_t { return vok::api::kVokInternalFailure; });
+std::uint32_t WRENDLE_STDCALL VOKUseLexiconAsCommandGrammarP(std::uint32_t options, std::int32_t* id,
+                                                             std::uint32_t* words) {
+  return Guarded([&] { return Library().UseLexiconAsCommandGrammar(options, id, words); });
 }
 std::uint32_t WRENDLE_STDCALL VOKNewChineseNameGrammarP(std::int32_t* id) {
   return Guarded([&] { return Library().NewDataFolderGrammar(vok::api::kGrammarsCName, id); });

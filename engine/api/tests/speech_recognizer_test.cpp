@@ -298,6 +298,35 @@ TEST_F(SpeechRecognizerTest, CommandGrammarKindsAnswerTheirItems) {
   }
 }
 
+// A lexicon grammar is a multi-result grammar of every word: its hypotheses
+// begin with word ids, the spoken command's first.
+TEST_F(SpeechRecognizerTest, TheLexiconAsACommandGrammar) {
+  std::int32_t grammar = -1;
+  std::uint32_t words = 0;
+  ASSERT_EQ(library_.UseLexiconAsCommandGrammar(0x11, &grammar, &words), kVokOk);
+  EXPECT_EQ(library_.engine()->grammars->kind(grammar), CGrammarManager::kMultiResultCommand);
+  const std::uint32_t first_command = static_cast<std::uint32_t>(testing::TreeWords().size()) + 9;
+  EXPECT_EQ(words, first_command + 3);
+  EXPECT_EQ(library_.UseLexiconAsCommandGrammar(0, nullptr, &words), kVokBadArgument);
+  client_.choose = [&](std::uint32_t) { return grammar; };
+  ASSERT_TRUE(Listen({kClose.wave, kNext.wave}, 2));
+  const auto answers = client_.Answers();
+  for (std::size_t u = 0; u < 2; ++u) {
+    SCOPED_TRACE(u);
+    EXPECT_EQ(answers[u].message, kNotifyMultiCommand);
+    ASSERT_FALSE(answers[u].values.empty());
+    EXPECT_EQ(answers[u].values[0], first_command + 1 + u);
+  }
+
+  // Without a pronunciation tree (the file does not read) there is no
+  // network, and the id is free again.
+  library_.Destroy();
+  tree_.WriteFile("Data/China/Pron", "unreadable");
+  ASSERT_EQ(library_.InitializeEx(kFlags), kVokOk);
+  EXPECT_EQ(library_.UseLexiconAsCommandGrammar(0x11, &grammar, &words), kVokInternalFailure);
+  EXPECT_FALSE(library_.engine()->grammars->IsValid(0));
+}
+
 // An item added while listening waits for the next utterance: the first
 // utterance of the opening command still finds only the closing one.
 TEST_F(SpeechRecognizerTest, EditWhileListeningTakesEffectAtTheNextUtterance) {
