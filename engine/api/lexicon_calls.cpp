@@ -138,6 +138,16 @@ VokStatus LexiconCalls::WriteUserLexicon() {
   return kVokOk;
 }
 
+void LexiconCalls::UpdateScores(const char* const* words, std::uint32_t count) {
+  vok::CLexicon& lexicon = *data_.lexicon();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (words[i] == nullptr) continue;
+    const std::uint16_t id = lexicon.StringToWordID(words[i]);
+    if (id == vok::CLexicon::kNoWord) continue;
+    lexicon.BoostWord(id, i + 1 == count ? kChosenChange : kPassedOverChange);
+  }
+}
+
 std::vector<std::uint16_t> LexiconCalls::Search(const char* prefix) const {
   const vok::CLexicon& lexicon = *data_.lexicon();
   const vok::CUserLexicon* user = data_.user_lexicon();

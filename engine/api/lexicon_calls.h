@@ -24,6 +24,9 @@ class LexiconCalls {
   static constexpr int kMaxFileWords = 2000;
   static constexpr std::size_t kMaxSearchMatches = 500;
   static constexpr std::size_t kMaxSearchResults = 200;
+  // What __VOKUpdateLM does to the scores of the words it is given.
+  static constexpr int kPassedOverChange = -40;
+  static constexpr int kChosenChange = 40;
 
   explicit LexiconCalls(CEngineData& data) : data_(data) {}
 
@@ -49,6 +52,9 @@ class LexiconCalls {
   VokStatus DeleteWord(const char* word);
   // Writes the user lexicon when it changed (a new file replacing the old).
   VokStatus WriteUserLexicon();
+  // Every word of the list but the last becomes less likely, the last more;
+  // words that are not in the lexicon (and null texts) are skipped.
+  void UpdateScores(const char* const* words, std::uint32_t count);
   // Words that begin with the prefix (deleted ones left out), the first 500
   // found, best unigram score first, at most 200.
   std::vector<std::uint16_t> Search(const char* prefix) const;

@@ -146,6 +146,9 @@ VokStatus VokLibrary::SetUpEngine(CEngine& engine, std::uint32_t flags) {
                                              engine.backend->core(), engine.backend->page());
   if (loaded != kVokOk) return loaded;
   engine.backend->SetLexicon(engine.data->lexicon());
+  // The cache model sizes itself on the core model's words, which the
+  // lexicon brought.
+  engine.backend->InitCacheLM(*engine.resources);
   engine.grammar_recognizer =
       std::make_unique<CGrammarRecognizer>(*engine.resources, engine.data->lexicon(), engine.backend->core(),
                                            engine.backend->page(), engine.language_mutex);

@@ -92,6 +92,13 @@ class VokLibrary {
   VokStatus DeleteWordFromLexicon(const char* word);
   VokStatus WriteLexicon();
   VokStatus SearchLexicon(const char* prefix, VokResult** result, std::uint32_t kind);
+  // The language-model updates of the engine's tools: scores of words a user
+  // passed over (all but the last) and chose (the last); the cache model fed
+  // with the words of a text, in pieces of 40 bytes. -1 for no words, and for
+  // a text none of whose pieces makes words or an engine without a cache
+  // model.
+  VokStatus UpdateLM(const char* const* words, std::uint32_t count);
+  VokStatus UpdateCLM(const char* text);
 
   // Script codes 2 (Simplified, GB2312) and 4 (Traditional, Big5): equal
   // codes copy the text, 2 to 4 and 4 to 2 go through the script converter

@@ -10,6 +10,7 @@
 #include "engine/api/text_check.h"
 #include "engine/api/vok_library.h"
 #include "engine/core/lexicon.h"
+#include "engine/core/text.h"
 #include "platform/named_mutex.h"
 
 namespace vok::api {
@@ -149,6 +150,42 @@ VokStatus VokLibrary::SearchLexicon(const char* prefix, VokResult** result, std:
     *result = record;
     return kVokOk;
   });
+}
+
+VokStatus VokLibrary::UpdateLM(const char* const* words, std::uint32_t count) {
+  if (!started_) return kVokNotStarted;
+  if (words == nullptr || count == 0) return kVokInternalFailure;
+  return WithLexicon([&](LexiconCalls& calls) {
+    calls.UpdateScores(words, count);
+    return kVokOk;
+  });
+}
+
+VokStatus VokLibrary::UpdateCLM(const char* text) {
+  constexpr std::size_t kPieceBytes = 40;
+  if (!started_) return kVokNotStarted;
+  if (text == nullptr || engine_->backend->cache() == nullptr) return kVokInternalFailure;
+  std::vector<std::vector<std::uint16_t>> pieces;
+  const std::size_t length = std::strlen(text);
+  for (std::size_t from = 0; from < length;) {
+    // A piece ends before a double-byte character that would not fit whole.
+    std::size_t end = from;
+    while (end < length) {
+      const auto character = static_cast<std::size_t>(CharacterLength(text, end, length));
+      if (end + character - from > kPieceBytes) break;
+      end += character;
+    }
+    const std::vector<std::uint16_t> words = engine_->WordIdsOf(std::string(text + from, end).c_str());
+    if (!words.empty()) pieces.push_back(words);
+    from = end;
+  }
+  if (pieces.empty()) return kVokInternalFailure;
+  std::lock_guard<std::mutex> language(engine_->language_mutex);
+  for (std::vector<std::uint16_t>& words : pieces) {
+    words.insert(words.begin(), static_cast<std::uint16_t>(words.size()));
+    engine_->backend->UpdateCacheLM(words.data());
+  }
+  return kVokOk;
 }
 
 }  // namespace vok::api

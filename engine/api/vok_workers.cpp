@@ -412,10 +412,12 @@ std::uint32_t WRENDLE_STDCALL __VOKGetToken(std::int32_t handle, std::int32_t in
 std::uint32_t WRENDLE_STDCALL __VOKExpandGrammarNow(std::int32_t id) {
   return Guarded([&] { return Library().ExpandGrammarNow(id); });
 }
-std::uint32_t WRENDLE_STDCALL __VOKUpdateLM(const char* const*, std::uint32_t) {
-  return vok::api::kVokInternalFailure;
+std::uint32_t WRENDLE_STDCALL __VOKUpdateLM(const char* const* words, std::uint32_t count) {
+  return Guarded([&] { return Library().UpdateLM(words, count); });
 }
-std::uint32_t WRENDLE_STDCALL __VOKUpdateCLM(const char*) { return vok::api::kVokInternalFailure; }
+std::uint32_t WRENDLE_STDCALL __VOKUpdateCLM(const char* text) {
+  return Guarded([&] { return Library().UpdateCLM(text); });
+}
 std::uint32_t WRENDLE_STDCALL __VOKGetHitRatio(std::int32_t grammar, const char* path, float* ratio) {
   return Guarded([&] { return Library().GetHitRatio(grammar, path, ratio); });
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -225,6 +226,47 @@ TEST_F(KeyboardRecognizerTest, ConversionAnswersWithWordIdRecords) {
                                   : std::vector<std::uint32_t>{kNotifyResult});
     library_.Destroy();
   }
+}
+
+// The language-model updates of the engine's tools reach the next
+// conversion: "ma" converts to ma3 first, and to ma1 first once the user
+// passed over ma3 for ma1, or once the cache model saw a text of ma1.
+TEST_F(KeyboardRecognizerTest, LanguageModelUpdatesChangeTheNextConversionsOrder) {
+  constexpr std::uint16_t kMa3 = 2, kMa1 = 3;
+  // Passed over ma3, chose ma1; ding is no word and is skipped.
+  const char* const choice[] = {"\xb6\xa1", "\xc2\xed", "\xc2\xe8"};
+  const struct {
+    const char* what;
+    std::function<VokStatus(VokLibrary&)> update;
+  } updates[] = {
+      {"scores", [&](VokLibrary& l) { return l.UpdateLM(choice, 3); }},
+      {"cache", [](VokLibrary& l) { return l.UpdateCLM("\xc2\xe8\xc2\xe8\xc2\xe8"); }},
+  };
+  for (const auto& update : updates) {
+    SCOPED_TRACE(update.what);
+    windows_.delivered.clear();
+    Start();
+    Type("ma");
+    ASSERT_EQ(library_.KRRecognize(), kVokOk);
+    auto hypotheses = Result(0).first.ids;
+    ASSERT_GE(hypotheses.size(), 2u);
+    EXPECT_EQ(hypotheses[0], std::vector<std::uint16_t>{kMa3});
+    EXPECT_EQ(hypotheses[1], std::vector<std::uint16_t>{kMa1});
+    ASSERT_EQ(update.update(library_), kVokOk);
+    Type("ma");
+    ASSERT_EQ(library_.KRRecognize(), kVokOk);
+    hypotheses = Result(1).first.ids;
+    ASSERT_GE(hypotheses.size(), 2u);
+    EXPECT_EQ(hypotheses[0], std::vector<std::uint16_t>{kMa1});
+    library_.Destroy();
+  }
+  const char* none[] = {nullptr};
+  EXPECT_EQ(library_.UpdateLM(none, 1), kVokNotStarted);
+  Start();
+  EXPECT_EQ(library_.UpdateLM(nullptr, 1), kVokInternalFailure);
+  EXPECT_EQ(library_.UpdateLM(none, 0), kVokInternalFailure);
+  EXPECT_EQ(library_.UpdateCLM(nullptr), kVokInternalFailure);
+  EXPECT_EQ(library_.UpdateCLM("\xb6\xa1"), kVokInternalFailure);  // no word in it
 }
 
 TEST_F(KeyboardRecognizerTest, AnInputBackspacedToNothingConvertsToNothing) {
