@@ -538,6 +538,14 @@ VokStatus CSpeechRecognizer::NewLexiconGrammar(std::uint32_t options, std::int32
   return kVokOk;
 }
 
+void CSpeechRecognizer::GrammarChanged(std::int32_t id) {
+  CGrammarManager* grammars = context_.engine.grammars.get();
+  if (grammars == nullptr || id < 0 || id >= CGrammarManager::kSlots) return;
+  if (grammars->kind(id) != CGrammarManager::kPlain) return;
+  std::lock_guard networks(network_mutex_);
+  networks_[static_cast<std::size_t>(id)].reset();
+}
+
 void CSpeechRecognizer::ForgetGrammar(std::int32_t id) {
   if (id < 0 || id >= CGrammarManager::kSlots) return;
   std::lock_guard networks(network_mutex_);

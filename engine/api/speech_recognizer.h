@@ -124,6 +124,10 @@ class CSpeechRecognizer final : public CRecognizer {
   VokStatus GetConfidence(std::int32_t id, std::uint16_t* confidence);
   // Builds the grammar's network when it has none yet.
   VokStatus ExpandGrammar(std::int32_t id);
+  // A plain grammar changed (merged, cleared, items edited): its network is
+  // built again when it is next used. A command grammar's network holds the
+  // items given to it and stays.
+  void GrammarChanged(std::int32_t id);
   // Drops the grammar's network before the manager deletes the grammar.
   void ForgetGrammar(std::int32_t id);
   void set_name_grammar(std::int32_t id) { name_grammar_.store(id); }

@@ -153,6 +153,9 @@ class VokLibrary {
   VokStatus GetUttData(std::int32_t index, void* buffer, std::uint32_t* count);
   VokStatus ExpandGrammarNow(std::int32_t id);
   VokStatus GetHitRatio(std::int32_t grammar, const char* path, float* ratio);
+  // The grammar's network (a plain grammar's) is built again at its next use;
+  // returns `status`, which a caller passes only on success.
+  VokStatus GrammarChanged(std::int32_t id, VokStatus status);
   // Deleting a grammar drops the speech recognizer's network of it first.
   VokStatus DeleteGrammar(std::int32_t id);
   VokStatus NewDataFolderGrammar(std::int32_t folder, std::int32_t* id);

@@ -172,6 +172,11 @@ VokStatus VokLibrary::GetHitRatio(std::int32_t grammar, const char* path, float*
   });
 }
 
+VokStatus VokLibrary::GrammarChanged(std::int32_t id, VokStatus status) {
+  if (status == kVokOk && started_ && engine_->speech) engine_->speech->GrammarChanged(id);
+  return status;
+}
+
 VokStatus VokLibrary::DeleteGrammar(std::int32_t id) {
   if (!started_) return kVokNotStarted;
   if (!engine_->grammars) return kVokNoGrammarManager;

@@ -180,23 +180,27 @@ std::uint32_t WRENDLE_STDCALL VOKNewGrammarFromFileExP(const char* path, std::ui
   });
 }
 std::uint32_t WRENDLE_STDCALL VOKAddGrammarP(std::int32_t target, std::int32_t source) {
-  return WithGrammars(
-      [&](CGrammarManager& grammars) -> std::uint32_t { return grammars.AddGrammar(target, source); });
+  return WithGrammars([&](CGrammarManager& grammars) -> std::uint32_t {
+    return Library().GrammarChanged(target, grammars.AddGrammar(target, source));
+  });
 }
 std::uint32_t WRENDLE_STDCALL VOKAddGrammarItemP(std::int32_t id, const char* unit, const char* item) {
-  return WithGrammars(
-      [&](CGrammarManager& grammars) -> std::uint32_t { return grammars.AddItem(id, unit, item); });
+  return WithGrammars([&](CGrammarManager& grammars) -> std::uint32_t {
+    return Library().GrammarChanged(id, grammars.AddItem(id, unit, item));
+  });
 }
 std::uint32_t WRENDLE_STDCALL VOKRemoveGrammarItemP(std::int32_t id, const char* unit, const char* item) {
-  return WithGrammars(
-      [&](CGrammarManager& grammars) -> std::uint32_t { return grammars.RemoveItem(id, unit, item); });
+  return WithGrammars([&](CGrammarManager& grammars) -> std::uint32_t {
+    return Library().GrammarChanged(id, grammars.RemoveItem(id, unit, item));
+  });
 }
 std::uint32_t WRENDLE_STDCALL VOKDeleteGrammarP(std::int32_t id) {
   return Guarded([&] { return Library().DeleteGrammar(id); });
 }
 std::uint32_t WRENDLE_STDCALL VOKClearGrammarUnitP(std::int32_t id, const char* unit) {
-  return WithGrammars(
-      [&](CGrammarManager& grammars) -> std::uint32_t { return grammars.ClearUnit(id, unit); });
+  return WithGrammars([&](CGrammarManager& grammars) -> std::uint32_t {
+    return Library().GrammarChanged(id, grammars.ClearUnit(id, unit));
+  });
 }
 std::uint32_t WRENDLE_STDCALL VOKFindEmptyGrammarUnitsP(std::int32_t id, char* buffer, std::uint32_t size) {
   return WithGrammars(
@@ -205,13 +209,13 @@ std::uint32_t WRENDLE_STDCALL VOKFindEmptyGrammarUnitsP(std::int32_t id, char* b
 std::uint32_t WRENDLE_STDCALL VOKAddGrammarItemExP(std::int32_t id, const char* unit,
                                                    const char* expression) {
   return WithGrammars([&](CGrammarManager& grammars) -> std::uint32_t {
-    return grammars.AddItemExpression(id, unit, expression);
+    return Library().GrammarChanged(id, grammars.AddItemExpression(id, unit, expression));
   });
 }
 std::uint32_t WRENDLE_STDCALL VOKRemoveGrammarItemExP(std::int32_t id, const char* unit,
                                                       const char* expression) {
   return WithGrammars([&](CGrammarManager& grammars) -> std::uint32_t {
-    return grammars.RemoveItemExpression(id, unit, expression);
+    return Library().GrammarChanged(id, grammars.RemoveItemExpression(id, unit, expression));
   });
 }
 std::uint32_t WRENDLE_STDCALL VOKUseLexiconAsCommandGrammarP(std::uint32_t options, std::int32_t* id,

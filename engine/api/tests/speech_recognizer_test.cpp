@@ -327,6 +327,25 @@ TEST_F(SpeechRecognizerTest, TheLexiconAsACommandGrammar) {
   EXPECT_FALSE(library_.engine()->grammars->IsValid(0));
 }
 
+// A plain grammar answers the text of its best path; an item added to it
+// later is heard at the next use of its network.
+TEST_F(SpeechRecognizerTest, APlainGrammarsNetworkFollowsItsChanges) {
+  CGrammarManager& grammars = *library_.engine()->grammars;
+  std::int32_t grammar = -1;
+  ASSERT_EQ(grammars.NewGrammar("commands", false, 0, CGrammarManager::kPlain, &grammar), kVokOk);
+  ASSERT_EQ(library_.GrammarChanged(grammar, grammars.AddItem(grammar, nullptr, kOpen.word)), kVokOk);
+  client_.choose = [&](std::uint32_t) { return grammar; };
+  ASSERT_TRUE(Listen({kOpen.wave}, 1));
+  ASSERT_EQ(library_.GrammarChanged(grammar, grammars.AddItem(grammar, nullptr, kClose.word)), kVokOk);
+  ASSERT_TRUE(Listen({kClose.wave}, 2));
+  const auto answers = client_.Answers();
+  for (std::size_t u = 0; u < 2; ++u) {
+    SCOPED_TRACE(u);
+    EXPECT_EQ(answers[u].message, kNotifyResult);
+    EXPECT_EQ(answers[u].texts, std::vector<std::string>{u == 0 ? kOpen.word : kClose.word});
+  }
+}
+
 // An item added while listening waits for the next utterance: the first
 // utterance of the opening command still finds only the closing one.
 TEST_F(SpeechRecognizerTest, EditWhileListeningTakesEffectAtTheNextUtterance) {
