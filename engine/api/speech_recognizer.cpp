@@ -276,13 +276,16 @@ void CSpeechRecognizer::RefreshLevels() {
 }
 
 void CSpeechRecognizer::RecognizeUtterance(std::uint32_t utterance) {
+  // The speech switch of this utterance, as it is when the utterance begins.
+  const std::uint32_t speech_switch = parameters_.speech(0);
   std::int32_t& word = UtteranceGrammarWord();
   context_.notifier.Send(kNotifyUtteranceStart, utterance, reinterpret_cast<std::intptr_t>(&word), true,
                          kUtteranceStartTimeout);
   const std::int32_t grammar = word;
   Route route = Route::kNothing;
   try {
-    route = grammar == kDictationGrammar ? DictationRoute(utterance) : GrammarRoute(utterance, grammar);
+    route = grammar == kDictationGrammar ? DictationRoute(utterance, speech_switch)
+                                         : GrammarRoute(utterance, grammar);
   } catch (...) {
     route = Route::kNothing;
   }
@@ -294,7 +297,8 @@ void CSpeechRecognizer::RecognizeUtterance(std::uint32_t utterance) {
   if (route != Route::kQueued) SetWork();
 }
 
-CSpeechRecognizer::Route CSpeechRecognizer::DictationRoute(std::uint32_t utterance) {
+CSpeechRecognizer::Route CSpeechRecognizer::DictationRoute(std::uint32_t utterance,
+                                                           std::uint32_t speech_switch) {
   if (!dictation_) return Route::kNothing;
   std::int32_t word = -1;
   {
@@ -318,6 +322,7 @@ CSpeechRecognizer::Route CSpeechRecognizer::DictationRoute(std::uint32_t utteran
   request->sequence = utterance;
   request->second_word = kNoSecondWord;
   request->kind = kSpeechKind;
+  request->option_bits = speech_switch;
   request->owner = this;
   request->priority = kSpeechPriority;
   context_.engine.queue->Insert(request.release());
@@ -487,6 +492,24 @@ void CSpeechRecognizer::FreeRequest(VokRequest* request) {
   delete request;
   // A request dropped before its back end ran still hands the turn back.
   SetWork();
+}
+
+// ---- the dictation beams ---------------------------------------------------------
+
+void CSpeechRecognizer::SetBeams(std::uint32_t phone, std::uint32_t phone_transition,
+                                 std::uint32_t syllable_transition) {
+  if (!dictation_) return;
+  std::lock_guard language(context_.engine.language_mutex);
+  vok::SearchParameters& beams = dictation_->mutable_search_parameters();
+  beams[vok::SearchParameters::kPhoneBeam] = static_cast<std::int16_t>(phone);
+  beams[vok::SearchParameters::kPhoneTransBeam] = static_cast<std::int16_t>(phone_transition);
+  beams[vok::SearchParameters::kSyllableTransBeam] = static_cast<std::int16_t>(syllable_transition);
+}
+
+std::uint32_t CSpeechRecognizer::PhoneBeam() const {
+  if (!dictation_) return 0;
+  std::lock_guard language(context_.engine.language_mutex);
+  return static_cast<std::uint32_t>(dictation_->search_parameters()[vok::SearchParameters::kPhoneBeam]);
 }
 
 // ---- command grammars -----------------------------------------------------------

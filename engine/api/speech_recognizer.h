@@ -68,7 +68,7 @@ struct ItemEdit {
   std::string text;
 };
 
-class CSpeechRecognizer final : public CRecognizer {
+class CSpeechRecognizer final : public CRecognizer, public DictationBeams {
  public:
   static constexpr std::int32_t kNoGrammar = -2;
   static constexpr std::int32_t kDictationGrammar = -1;
@@ -144,6 +144,12 @@ class CSpeechRecognizer final : public CRecognizer {
   std::uint32_t pending_utterances() { return audio_->UnreadUtterances(); }
   bool dictation() const { return dictation_ != nullptr; }
 
+  // The dictation system's beams (speech parameter 0x1002); its next
+  // utterance is searched with them.
+  void SetBeams(std::uint32_t phone, std::uint32_t phone_transition,
+                std::uint32_t syllable_transition) override;
+  std::uint32_t PhoneBeam() const override;
+
   // The dictation request: back end, single-word preference, records.
   void Recognize(VokRequest& request) override;
   void FreeRequest(VokRequest* request) override;
@@ -169,7 +175,9 @@ class CSpeechRecognizer final : public CRecognizer {
   void ApplyPendingEdits();
   void RefreshLevels();
   void RecognizeUtterance(std::uint32_t utterance);
-  Route DictationRoute(std::uint32_t utterance);
+  // `speech_switch`: parameter 0x1000 as latched at the utterance's start,
+  // carried by its request.
+  Route DictationRoute(std::uint32_t utterance, std::uint32_t speech_switch);
   Route GrammarRoute(std::uint32_t utterance, std::int32_t grammar);
   Route CommandAnswer(std::uint32_t utterance, std::int32_t grammar, CCommandNetwork& network);
   Route MultiCommandAnswer(std::uint32_t utterance, std::int32_t grammar, CCommandNetwork& network);

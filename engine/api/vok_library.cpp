@@ -207,12 +207,14 @@ void VokLibrary::AbandonAtProcessExit() {
   if (started_.exchange(false)) DecrementShared();
 }
 
+DictationBeams* VokLibrary::Beams() const { return started_ ? engine_->speech.get() : nullptr; }
+
 VokStatus VokLibrary::SetParam(std::uint32_t id, std::uint32_t value) {
-  return parameters_.Set(id, value, Presence(), nullptr);
+  return parameters_.Set(id, value, Presence(), Beams());
 }
 
 VokStatus VokLibrary::GetParam(std::uint32_t id, std::uint32_t* value) {
-  return parameters_.Get(id, value, Presence(), nullptr);
+  return parameters_.Get(id, value, Presence(), Beams());
 }
 
 VokStatus VokLibrary::SetNotification(platform::WindowHandle window) {

@@ -180,6 +180,8 @@ class VokLibrary {
   // map.
   std::unique_ptr<vok::CPCSystem> MakeScriptConverter();
   RecognizerPresence Presence() const;
+  // The speech recognizer's dictation beams; null without one.
+  DictationBeams* Beams() const;
   VokStatus BuildRecognizers(CEngine& engine, std::uint32_t flags);
   template <typename Call>
   VokStatus WithPen(Call call);

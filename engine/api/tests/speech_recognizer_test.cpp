@@ -24,6 +24,7 @@
 #include "engine/api/result_records.h"
 #include "engine/api/shared_section.h"
 #include "engine/api/tests/engine_tree.h"
+#include "engine/api/tests/result_reading.h"
 #include "engine/api/tests/scripted_windows.h"
 #include "engine/api/utterance_set_file.h"
 #include "engine/api/vok_library.h"
@@ -57,9 +58,10 @@ struct Answer {
   std::uint32_t message = 0;  // WM_USER + n
   std::uint32_t utterance = 0;
   std::uint32_t grammar = 0;
-  std::vector<std::uint32_t> values;  // 112: the item; 116: the list
-  std::vector<std::string> texts;     // 111: the first record's texts
-  std::uint32_t count = 0;            // 111: the first record's count
+  std::vector<std::uint32_t> values;            // 112: the item; 116: the list
+  std::vector<std::string> texts;               // 111: the first record's texts
+  std::vector<std::vector<std::uint16_t>> ids;  // 111: the first record's word ids
+  std::uint32_t count = 0;                      // 111: the first record's count
 };
 
 // The client window: answers notification 100 with a grammar id of its
@@ -125,10 +127,9 @@ class SpeechClient : public testing::ScriptedWindows {
         answer.utterance = record->sequence;
         answer.grammar = record->second_word;
         answer.count = record->count;
-        if (IsTextKind(record->kind)) {
-          for (std::uint32_t i = 0; i < record->count; ++i)
-            answer.texts.emplace_back(static_cast<char* const*>(record->entries)[i]);
-        }
+        const testing::Record read = testing::Read(wparam);
+        answer.texts = read.texts;
+        answer.ids = read.ids;
         break;
       }
       case kNotifyInputLevel: {
@@ -192,10 +193,13 @@ class SpeechRecognizerTest : public ::testing::Test {
 
   // The dialect folder's lexicon with the commands after the tree's words,
   // their pronunciations, and the trained models through "Resources".
-  void WriteCommandLanguage() {
+  // `more` after the commands.
+  void WriteCommandLanguage(const std::vector<Command>& more = {}) {
     const std::string folder = tree_.Path("Data/China");
+    std::vector<Command> commands(std::begin(kCommands), std::end(kCommands));
+    commands.insert(commands.end(), more.begin(), more.end());
     std::vector<std::string> words;
-    for (const Command& command : kCommands) words.emplace_back(command.word);
+    for (const Command& command : commands) words.emplace_back(command.word);
     testing::WriteLanguageFiles(folder, words);
     const auto& tree_words = testing::TreeWords();
     const int first = static_cast<int>(tree_words.size()) + 9;
@@ -203,7 +207,7 @@ class SpeechRecognizerTest : public ::testing::Test {
     for (std::size_t w = 0; w < tree_words.size(); ++w)
       tree.AddPronsAt(static_cast<int>(w), tree_words[w].pron, true);
     for (std::size_t c = 0; c < words.size(); ++c)
-      tree.AddPronsAt(first + static_cast<int>(c), kCommands[c].pron, true);
+      tree.AddPronsAt(first + static_cast<int>(c), commands[c].pron, true);
     tree.WriteBinary((folder + "/Pron").c_str());
     fs::copy_file(models_->File("Resources"), folder + "/Resources", fs::copy_options::overwrite_existing);
   }
@@ -344,6 +348,49 @@ TEST_F(SpeechRecognizerTest, APlainGrammarsNetworkFollowsItsChanges) {
     EXPECT_EQ(answers[u].message, kNotifyResult);
     EXPECT_EQ(answers[u].texts, std::vector<std::string>{u == 0 ? kOpen.word : kClose.word});
   }
+}
+
+// Dictation: a word-id result of the spoken command; the speed level drives
+// the dictation beams; a word added to the lexicon is a word of dictation
+// from then on (the radio, heard as its three characters before).
+TEST_F(SpeechRecognizerTest, DictationOfTheCommandsAndOfAnAddedWord) {
+  library_.Destroy();
+  const Command kShou{"\xca\xd5", "SHOU1", nullptr}, kYin{"\xd2\xf4", "YIN1", nullptr},
+      kJi{"\xbb\xfa", "JI1", nullptr};
+  WriteCommandLanguage({kShou, kYin, kJi});
+  ASSERT_EQ(library_.InitializeEx(kDictationFlag), kVokOk);
+  ASSERT_EQ(library_.SetNotification(testing::ScriptedWindows::kWindow), kVokOk);
+  ASSERT_EQ(library_.SetParam(0x1002, 7), kVokOk);
+  std::uint32_t level = 0;
+  ASSERT_EQ(library_.GetParam(0x1002, &level), kVokOk);
+  EXPECT_EQ(level, 7u);
+  EXPECT_EQ(speech().PhoneBeam(), 370u);
+  client_.choose = [&](std::uint32_t) { return -1; };
+  ASSERT_TRUE(Listen({kOpen.wave, kNext.wave}, 2));
+  const auto answers = client_.Answers();
+  const std::uint16_t first_command = static_cast<std::uint16_t>(testing::TreeWords().size()) + 9;
+  for (std::size_t u = 0; u < 2; ++u) {
+    SCOPED_TRACE(u);
+    EXPECT_EQ(answers[u].message, kNotifyResult);
+    EXPECT_EQ(answers[u].grammar, 0xFFFFFFFFu);
+    ASSERT_FALSE(answers[u].ids.empty());
+    EXPECT_EQ(answers[u].ids[0],
+              std::vector<std::uint16_t>{static_cast<std::uint16_t>(first_command + 2 * u)});
+  }
+  const std::string radio = std::string(kShou.word) + kYin.word + kJi.word;
+  // The best sentence begins with the characters, then with the new word.
+  const auto shou = static_cast<std::uint16_t>(first_command + 3);
+  const auto begins = [](const std::vector<std::uint16_t>& sentence, std::vector<std::uint16_t> words) {
+    return sentence.size() >= words.size() && std::equal(words.begin(), words.end(), sentence.begin());
+  };
+  ASSERT_TRUE(Listen({"wav/shouyinji-m4.wav"}, 3));
+  ASSERT_FALSE(client_.Answers()[2].ids.empty());
+  EXPECT_TRUE(begins(client_.Answers()[2].ids[0],
+                     {shou, static_cast<std::uint16_t>(shou + 1), static_cast<std::uint16_t>(shou + 2)}));
+  ASSERT_EQ(library_.AddWordToLexicon(radio.c_str(), 3, nullptr), kVokOk);
+  ASSERT_TRUE(Listen({"wav/shouyinji-m4.wav"}, 4));
+  ASSERT_FALSE(client_.Answers()[3].ids.empty());
+  EXPECT_TRUE(begins(client_.Answers()[3].ids[0], {static_cast<std::uint16_t>(shou + 3)}));
 }
 
 // An item added while listening waits for the next utterance: the first
