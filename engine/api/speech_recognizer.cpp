@@ -305,7 +305,9 @@ CSpeechRecognizer::Route CSpeechRecognizer::DictationRoute(std::uint32_t utteran
     std::lock_guard language(context_.engine.language_mutex);
     dictation_->StartUtterance();
     dictation_->RunStoredUtterance(audio_.get(), static_cast<int>(utterance));
-    if (stop_.load()) return Route::kNothing;
+    // An utterance whose frames were lost while it was searched is answered
+    // with nothing.
+    if (stop_.load() || audio_->Abandoned(utterance)) return Route::kNothing;
     if (dictation_->GetBestWordID(&word) < 0) word = -1;
   }
   if (word >= 0) {
@@ -361,7 +363,7 @@ CSpeechRecognizer::Route CSpeechRecognizer::GrammarRoute(std::uint32_t utterance
   CCommandNetwork* network = NetworkOf(grammar);
   if (network == nullptr) return Route::kNothing;
   if (network->search().RunStoredUtterance(nullptr, static_cast<int>(utterance), audio_.get()) != 0 ||
-      stop_.load())
+      stop_.load() || audio_->Abandoned(utterance))
     return Route::kNothing;
   if (grammar == name_grammar_.load()) return TextsAnswer(utterance, grammar, *network, false);
   if (grammar == spelling_grammar_.load()) return TextsAnswer(utterance, grammar, *network, true);

@@ -180,7 +180,7 @@ VokStatus VokLibrary::BuildRecognizers(CEngine& engine, std::uint32_t flags) {
   if ((flags & (kDictationFlag | kCommandGrammarsFlag)) != 0) {
     engine.grammars = std::make_unique<CGrammarManager>(engine.grammar_recognizer.get());
     char wave_folder[kWavePathBytes] = {};
-    if (GetUserWavePath(current_user_->path, wave_folder) != kVokOk) return kVokFolderMissing;
+    if (GetUserWavePath(current_user_->path, wave_folder) != kVokOk) return kVokFileMissing;
     engine.speech = CSpeechRecognizer::Create(
         context, parameters_, audio_devices_(), wave_folder, (flags & kDictationFlag) != 0,
         [this] {

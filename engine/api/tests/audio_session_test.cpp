@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "engine/core/byte_order.h"
+#include "engine/core/messages.h"
 #include "tests/support/temporary_directory.h"
 
 namespace vok::api {
@@ -292,6 +299,66 @@ TEST(AudioSession, SelectingTheFileAgainCutsTheSameUtterances) {
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(utterances[i], utterances[i + 6]) << i;
 }
 
+#if !defined(_WIN32)
+// The store's files may grow to `bytes` while the object lives, as on a disk
+// that is full beyond them.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : signal_(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    rlimit limited = before_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, signal_);
+  }
+
+ private:
+  rlimit before_{};
+  void (*signal_)(int);
+};
+
+// Utterances whose frames cannot all be written are dropped and reported,
+// not handed on without them; their numbers are used up, and the store goes
+// on once there is room again.
+TEST(AudioSession, UtterancesThatCannotBeStoredWholeAreDroppedAndReported) {
+  Rig rig({}, 0, 0);
+  const std::string path = rig.folder.File("input.wav");
+  WriteWave(path, FixtureSamples(), 11025);
+  std::FILE* errors = std::tmpfile();
+  vok::SetMessageStreams(nullptr, errors);
+  {
+    const FileSizeLimit full(kWaveHeaderBytes + 20 * kFrameSamples * 2);
+    ASSERT_EQ(rig.session->SelectInputFile(path.c_str()), kVokOk);
+    ASSERT_TRUE(rig.session->Start());
+    rig.WaitForFile();
+  }
+  vok::SetMessageStreams(nullptr, nullptr);
+  EXPECT_EQ(rig.session->next_utterance(), 3u);
+  EXPECT_EQ(rig.session->UnreadUtterances(), 0u);
+  for (std::uint32_t n = 0; n < 3; ++n) EXPECT_TRUE(rig.session->Abandoned(n)) << n;
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(rig.folder.path()))
+    files.push_back(entry.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"input.wav"});
+  std::rewind(errors);
+  std::string reported;
+  for (int c; (c = std::fgetc(errors)) != EOF;) reported.push_back(static_cast<char>(c));
+  std::fclose(errors);
+  EXPECT_NE(reported.find("Utterance 2 cannot be stored"), std::string::npos) << reported;
+
+  ASSERT_EQ(rig.session->SelectInputFile(path.c_str()), kVokOk);
+  ASSERT_TRUE(rig.session->Start());
+  rig.WaitForFile();
+  EXPECT_EQ(rig.session->next_utterance(), 6u);
+  EXPECT_EQ(rig.session->UnreadUtterances(), 3u);
+  EXPECT_EQ(rig.session->FirstUnread(), 3u);
+  EXPECT_FALSE(rig.session->Abandoned(3));
+}
+#endif
+
 TEST(AudioSession, PlaybackAnswers) {
   Rig rig({}, 0, 0);
   const std::string path = rig.folder.File("input.wav");
@@ -301,9 +368,10 @@ TEST(AudioSession, PlaybackAnswers) {
   rig.WaitForFile();
   CUtteranceStore names;
   names.SetFolder(rig.folder.path().string());
-  EXPECT_EQ(rig.session->Playback(1, true), kVokOk);
-  EXPECT_EQ(rig.session->Playback(7, true), kVokBadArgument);
-  EXPECT_EQ(rig.session->Playback(-1, false), kVokBadArgument);
+  // A stored utterance answers 4352, one never recorded 0.
+  EXPECT_EQ(rig.session->Playback(1, true), kVokBadArgument);
+  EXPECT_EQ(rig.session->Playback(7, true), kVokOk);
+  EXPECT_EQ(rig.session->Playback(-1, false), kVokOk);
   const std::vector<std::pair<std::string, bool>> expected = {
       {names.PathOf(1), true}, {"wave.wav.wav", false}, {"wave.wav.wav", false}};
   EXPECT_EQ(rig.output.played, expected);

@@ -68,6 +68,17 @@ TEST_F(StartUpTest, OutcomeTable) {
   }
 }
 
+// A user folder where the wave folder cannot be made: the speech recognizer
+// has nowhere to store utterances, and start-up says which file is missing.
+TEST_F(StartUpTest, AWaveFolderThatCannotBeMadeStopsTheSpeechRecognizer) {
+  tree_.WriteFile("Users/ChinaMale/WAVE", "a file in the folder's place");
+  for (const std::uint32_t flags : {kDictationFlag, kCommandGrammarsFlag}) {
+    EXPECT_EQ(library_.InitializeEx(flags), kVokFileMissing) << flags;
+    EXPECT_FALSE(library_.started());
+  }
+  EXPECT_EQ(library_.InitializeEx(kKeyboardRecognizerFlag), kVokOk);
+}
+
 TEST_F(StartUpTest, SecondStartCreatesNothingAndRestartWorks) {
   // The lexicon comes with the data set, so the back end asks for none: a
   // start-up on a complete tree prints no error into the host's output.
