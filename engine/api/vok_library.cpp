@@ -57,15 +57,22 @@ VokStatus VokLibrary::EnsureUserList() {
   return users_->Scan();
 }
 
-VokStatus VokLibrary::ReadCurrentUser() {
-  current_user_.reset();
-  if (users_->users().empty()) return kVokNoUsers;
+VokStatus VokLibrary::RegisteredUser(VokUserRecord* user) {
+  if (users_ == nullptr || users_->users().empty()) return kVokNoUsers;
   const auto name = registry_.CurrentUserName();
   if (!name) return kVokNoCurrentUser;
   const VokUserRecord* record = users_->Find(*name);
   if (record == nullptr) return kVokNoCurrentUser;
-  current_user_ = *record;
+  *user = *record;
   return kVokOk;
+}
+
+VokStatus VokLibrary::ReadCurrentUser() {
+  current_user_.reset();
+  VokUserRecord user;
+  const VokStatus status = RegisteredUser(&user);
+  if (status == kVokOk) current_user_ = user;
+  return status;
 }
 
 RecognizerPresence VokLibrary::Presence() const {
@@ -247,9 +254,10 @@ VokStatus VokLibrary::GetUsers(std::uint32_t* count, VokUserRecord* users) {
 VokStatus VokLibrary::GetCurrentUserInfo(VokUserRecord* user) {
   if (!started_) return kVokNotStarted;
   if (user == nullptr) return kVokBadArgument;
-  const VokStatus status = ReadCurrentUser();
-  if (status == kVokOk) *user = *current_user_;
-  return status;
+  // The user the registry names now, which another process may have
+  // changed; the running engine keeps the user it started with.
+  std::lock_guard<std::mutex> lock(lifecycle_mutex_);
+  return RegisteredUser(user);
 }
 
 VokStatus VokLibrary::SetCurrentUserChecked(const char* name) {

@@ -173,6 +173,9 @@ class VokLibrary {
 
  private:
   VokStatus EnsureUserList();
+  // The record of the user that the registry value "User" names.
+  VokStatus RegisteredUser(VokUserRecord* user);
+  // Makes that user the current one (none on failure).
   VokStatus ReadCurrentUser();
   VokStatus BuildEngine(std::uint32_t flags);
   VokStatus SetUpEngine(CEngine& engine, std::uint32_t flags);

@@ -241,6 +241,33 @@ TEST_F(StartUpTest, AudioLevelPrecedence) {
   EXPECT_FALSE(std::filesystem::exists(tree_.Path("Users/ChinaMale/Prefs.new")));
 }
 
+// Another process names another user (or none) while the engine runs: the
+// user information follows the registry, the engine keeps its own user (the
+// audio levels stay that user's).
+TEST_F(StartUpTest, TheRunningEngineKeepsItsUserWhenTheRegistryNamesAnother) {
+  tree_.AddUser("ChinaFemale", ProfileHeader(0x10));
+  tree_.WriteFile("Users/ChinaMale/Prefs", "Speech.BLevel\t30\nSpeech.Level\t40\n");
+  tree_.WriteFile("Users/ChinaFemale/Prefs", "Speech.BLevel\t1\nSpeech.Level\t2\n");
+  ASSERT_EQ(library_.InitializeEx(0), kVokOk);
+  VokUserRecord user{};
+  machine_.WriteText(kEngineRegistryKey, "User", "ChinaFemale");
+  ASSERT_EQ(library_.GetCurrentUserInfo(&user), kVokOk);
+  EXPECT_STREQ(user.name, "ChinaFemale");
+  EXPECT_EQ(library_.SetAudioLevels(50, 60), kVokOk);
+  machine_.WriteText(kEngineRegistryKey, "User", "Nobody");
+  EXPECT_EQ(library_.GetCurrentUserInfo(&user), kVokNoCurrentUser);
+  ASSERT_TRUE(library_.current_user().has_value());
+  EXPECT_STREQ(library_.current_user()->name, "ChinaMale");
+  std::uint16_t first = 0, second = 0;
+  EXPECT_EQ(library_.GetAudioLevels(&first, &second), kVokOk);
+  EXPECT_EQ(first, 50);
+  EXPECT_EQ(second, 60);
+  std::ifstream other(tree_.Path("Users/ChinaFemale/Prefs"));
+  std::stringstream text;
+  text << other.rdbuf();
+  EXPECT_EQ(text.str(), "Speech.BLevel\t1\nSpeech.Level\t2\n");
+}
+
 TEST_F(StartUpTest, HomophonesOfTheMap) {
   ASSERT_EQ(library_.InitializeEx(0), kVokOk);
   const char* text = nullptr;
