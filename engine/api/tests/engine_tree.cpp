@@ -10,6 +10,7 @@
 #include "engine/core/core_lm.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/lexicon.h"
+#include "engine/core/page_lm.h"
 #include "engine/core/string_map.h"
 #include "engine/core/testing/lm_file_writers.h"
 
@@ -62,17 +63,22 @@ using CountedWords = std::vector<std::pair<std::string, int>>;
 
 // "<lexicon>.txt", the binary "<lexicon>" and the core model "<model>" in
 // `folder`: the words, then the class tokens in classes of their own, then
-// the words after them; all words in one class after the tokens'.
+// the words after them; all words in one class after the tokens'. With a
+// page model, "LM2" too, and the words' page classes (the core class where
+// `page_classes` names none).
 void WriteLexiconAndModel(const std::string& folder, const CountedWords& words, const CountedWords& after,
-                          const std::string& lexicon_name, const std::string& model_name) {
+                          const std::string& lexicon_name, const std::string& model_name,
+                          const PageModel* page = nullptr) {
   static const char* const kTokens[] = {"<S>",     "</S>",           "<UNK>",  "<PERSON>", "<PLACE>",
                                         "<IDIOM>", "<ORGANIZATION>", "<DATE>", "<TIME>"};
   const int n = static_cast<int>(words.size() + 9 + after.size());
   std::string text = "Words " + std::to_string(n) + "\nClasses 10\n";
   int id = 0;
   const auto line = [&](const std::string& word, int word_class, int count) {
+    int page_class = word_class;
+    if (page != nullptr && page->classes.count(word) != 0) page_class = page->classes.at(word);
     text += std::to_string(id++) + " " + word + " " + std::to_string(word_class) + " " +
-            std::to_string(count) + "\n";
+            std::to_string(count) + " " + std::to_string(page_class) + "\n";
   };
   for (const auto& [word, count] : words) line(word, 9, count);
   for (int t = 0; t < 9; ++t) line(kTokens[t], t, 5);
@@ -89,18 +95,28 @@ void WriteLexiconAndModel(const std::string& folder, const CountedWords& words, 
   core.table.assign(100, 40);
   vok_testing::WriteFileBytes(model_path, core.Write());
   vok::CoreLM model(nullptr, model_path.c_str());
-  vok::CLexicon lexicon(nullptr, text_path.c_str(), &model, nullptr);
+  std::unique_ptr<vok::PageLM> page_model;
+  if (page != nullptr) {
+    vok_testing::OlderPageModel written = page->model;
+    written.words = n;
+    const std::string page_path = folder + "/LM2";
+    vok_testing::WriteFileBytes(page_path, written.Write());
+    page_model = std::make_unique<vok::PageLM>(page_path.c_str(), vok::PageLM::kOrder, 1.0f,
+                                               vok::PageLM::kDefaultCacheSize);
+  }
+  vok::CLexicon lexicon(nullptr, text_path.c_str(), &model, page_model.get());
   lexicon.WriteBinary((folder + "/" + lexicon_name).c_str(), 0, 0);
 }
 
 }  // namespace
 
-void WriteLanguageFiles(const std::string& folder, const std::vector<std::string>& characters) {
+void WriteLanguageFiles(const std::string& folder, const std::vector<std::string>& characters,
+                        const PageModel* page) {
   const auto& words = TreeWords();
   CountedWords before, after;
   for (const TreeWord& word : words) before.emplace_back(word.text, word.count);
   for (const std::string& character : characters) after.emplace_back(character, 1);
-  WriteLexiconAndModel(folder, before, after, "Lexicon", "LM1");
+  WriteLexiconAndModel(folder, before, after, "Lexicon", "LM1", page);
   const int n = static_cast<int>(words.size() + 9 + characters.size());
   vok::CLexTree tree(n, "-", false);
   for (std::size_t w = 0; w < words.size(); ++w) tree.AddPronsAt(static_cast<int>(w), words[w].pron, true);

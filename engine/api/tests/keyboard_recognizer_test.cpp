@@ -269,6 +269,48 @@ TEST_F(KeyboardRecognizerTest, LanguageModelUpdatesChangeTheNextConversionsOrder
   EXPECT_EQ(library_.UpdateCLM("\xb6\xa1"), kVokInternalFailure);  // no word in it
 }
 
+// The context the client writes in answer to notification 113 becomes word
+// ids that the rescoring sees: after zhong, the page model likes ma1 far
+// better than ma3, which it prefers otherwise. A context of no word rescores
+// without context.
+TEST_F(KeyboardRecognizerTest, TheClientsContextReachesTheRescoring) {
+  constexpr int kMa3Class = 10, kMa1Class = 11, kZhongClass = 12;
+  testing::PageModel page;
+  page.model.classes = 13;
+  page.model.shifts[0] = page.model.shifts[1] = page.model.shifts[2] = 4;
+  page.model.person = 3;
+  page.model.place = 4;
+  page.model.unigrams.assign(13, 100);
+  page.model.backoffs.assign(13, 0);
+  for (int c1 = 0; c1 < 13; ++c1) {
+    for (int c2 = 0; c2 < 13; ++c2) page.model.blocks[{c1, c2}].bigram = 100;
+  }
+  page.model.blocks[{0, kMa3Class}].bigram = 50;
+  page.model.blocks[{0, kZhongClass}].trigrams = {{kMa3Class, 250}, {kMa1Class, 0}};
+  page.classes = {{"\xc2\xed", kMa3Class}, {"\xc2\xe8", kMa1Class}, {"\xd6\xd0", kZhongClass}};
+  testing::WriteLanguageFiles(tree_.Path("Data/China"), {}, &page);
+  Start();
+  ASSERT_NE(library_.engine()->backend->page(), nullptr);
+  ASSERT_EQ(library_.SetParam(kContextParameter, 1), kVokOk);
+  const char* context = "";
+  windows_.on_send = [&](std::uint32_t message, std::uintptr_t record) {
+    if (message == kNotifyContext) std::strcpy(reinterpret_cast<VokContextRecord*>(record)->first, context);
+  };
+  const struct {
+    const char* context;
+    std::uint16_t first;
+  } cases[] = {{"", 2}, {"\xb6\xa1", 2}, {"\xd6\xd0", 3}};
+  for (std::size_t n = 0; n < std::size(cases); ++n) {
+    SCOPED_TRACE(n);
+    context = cases[n].context;
+    Type("ma");
+    ASSERT_EQ(library_.KRRecognize(), kVokOk);
+    const auto hypotheses = Result(n).first.ids;
+    ASSERT_FALSE(hypotheses.empty());
+    EXPECT_EQ(hypotheses[0], std::vector<std::uint16_t>{cases[n].first});
+  }
+}
+
 TEST_F(KeyboardRecognizerTest, AnInputBackspacedToNothingConvertsToNothing) {
   Start();
   Type("z");
