@@ -8,6 +8,7 @@
 #include "engine/api/shared_section.h"
 #include "engine/api/user_settings.h"
 #include "engine/core/lexicon.h"
+#include "engine/core/messages.h"
 #include "platform/file_access.h"
 #include "platform/folder_listing.h"
 
@@ -124,7 +125,10 @@ VokStatus VokLibrary::BuildEngine(std::uint32_t flags) {
     status = kVokInternalFailure;
   }
   // Only what was built is torn down.
-  if (status != kVokOk) engine_.reset();
+  if (status != kVokOk) {
+    vok::SetLogResources(nullptr);
+    engine_.reset();
+  }
   return status;
 }
 
@@ -138,6 +142,8 @@ VokStatus VokLibrary::SetUpEngine(CEngine& engine, std::uint32_t flags) {
   WriteEngineDefaults(*engine.resources, folders_, current_user_->dialect, current_user_->script);
   WriteSharedDataDefaults(*engine.resources, current_user_->path, *data_folder, speaker_);
   MergeFolderResources(*engine.resources, *data_folder);
+  // The message printer's verbosity is the store's System.Verbosity.
+  vok::SetLogResources(engine.resources.get());
   engine.queue = std::make_unique<CResultQueue>(notifier_, records_);
   if (!engine.queue->Start()) return kVokInternalFailure;
   const auto map = folders_.FilePath(kHMap, dialect);
@@ -203,6 +209,7 @@ VokStatus VokLibrary::BuildRecognizers(CEngine& engine, std::uint32_t flags) {
 std::uint32_t VokLibrary::Destroy() {
   std::lock_guard<std::mutex> lock(lifecycle_mutex_);
   notifier_.SetStopping(true);
+  if (engine_) vok::SetLogResources(nullptr);
   engine_.reset();
   notifier_.SetStopping(false);
   users_.reset();
