@@ -112,14 +112,24 @@ void WriteLexiconAndModel(const std::string& folder, const CountedWords& words, 
 
 void WriteLanguageFiles(const std::string& folder, const std::vector<std::string>& characters,
                         const PageModel* page) {
+  std::vector<SpokenWord> words;
+  for (const std::string& character : characters) words.push_back({character, ""});
+  WriteSpokenLanguageFiles(folder, words, page);
+}
+
+void WriteSpokenLanguageFiles(const std::string& folder, const std::vector<SpokenWord>& spoken,
+                              const PageModel* page) {
   const auto& words = TreeWords();
   CountedWords before, after;
   for (const TreeWord& word : words) before.emplace_back(word.text, word.count);
-  for (const std::string& character : characters) after.emplace_back(character, 1);
+  for (const SpokenWord& word : spoken) after.emplace_back(word.text, 1);
   WriteLexiconAndModel(folder, before, after, "Lexicon", "LM1", page);
-  const int n = static_cast<int>(words.size() + 9 + characters.size());
-  vok::CLexTree tree(n, "-", false);
+  const int first = static_cast<int>(words.size() + 9);
+  vok::CLexTree tree(first + static_cast<int>(spoken.size()), "-", false);
   for (std::size_t w = 0; w < words.size(); ++w) tree.AddPronsAt(static_cast<int>(w), words[w].pron, true);
+  for (std::size_t w = 0; w < spoken.size(); ++w) {
+    if (!spoken[w].pron.empty()) tree.AddPronsAt(first + static_cast<int>(w), spoken[w].pron.c_str(), true);
+  }
   tree.WriteBinary((folder + "/Pron").c_str());
 }
 

@@ -57,6 +57,14 @@ struct PageModel {
 // TreeWords).
 void WriteLanguageFiles(const std::string& folder, const std::vector<std::string>& characters = {},
                         const PageModel* page = nullptr);
+// The same with words after the class tokens that have a pronunciation
+// ("DA3-KAI1") in "Pron" too (none for an empty one).
+struct SpokenWord {
+  std::string text;
+  std::string pron;
+};
+void WriteSpokenLanguageFiles(const std::string& folder, const std::vector<SpokenWord>& words,
+                              const PageModel* page = nullptr);
 
 // The script converter's files in the "Data" folder given: "G2bchar.tab" of
 // three Simplified characters (one with two Traditional forms), and a

@@ -29,7 +29,6 @@
 #include "engine/api/utterance_set_file.h"
 #include "engine/api/vok_library.h"
 #include "engine/api/wave_file.h"
-#include "engine/core/lex_tree.h"
 #include "engine/core/messages.h"
 #include "tools/train_command_models/testing/trained_command_models.h"
 
@@ -198,17 +197,9 @@ class SpeechRecognizerTest : public ::testing::Test {
     const std::string folder = tree_.Path("Data/China");
     std::vector<Command> commands(std::begin(kCommands), std::end(kCommands));
     commands.insert(commands.end(), more.begin(), more.end());
-    std::vector<std::string> words;
-    for (const Command& command : commands) words.emplace_back(command.word);
-    testing::WriteLanguageFiles(folder, words);
-    const auto& tree_words = testing::TreeWords();
-    const int first = static_cast<int>(tree_words.size()) + 9;
-    vok::CLexTree tree(first + static_cast<int>(words.size()), "-", false);
-    for (std::size_t w = 0; w < tree_words.size(); ++w)
-      tree.AddPronsAt(static_cast<int>(w), tree_words[w].pron, true);
-    for (std::size_t c = 0; c < words.size(); ++c)
-      tree.AddPronsAt(first + static_cast<int>(c), commands[c].pron, true);
-    tree.WriteBinary((folder + "/Pron").c_str());
+    std::vector<testing::SpokenWord> words;
+    for (const Command& command : commands) words.push_back({command.word, command.pron});
+    testing::WriteSpokenLanguageFiles(folder, words);
     fs::copy_file(models_->File("Resources"), folder + "/Resources", fs::copy_options::overwrite_existing);
   }
 
