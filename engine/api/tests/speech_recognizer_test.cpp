@@ -272,6 +272,26 @@ TEST_F(SpeechRecognizerTest, UnwrittenGrammarWordRoutesToGrammarZero) {
   EXPECT_EQ(answers[1].values, std::vector<std::uint32_t>{101});
 }
 
+// A dialect folder whose settings leave out the search keys: the engine's
+// own defaults serve its command networks (they read a store of their own,
+// without them, and answered every utterance with the empty pair).
+TEST_F(SpeechRecognizerTest, TheEnginesSearchDefaultsServeTheCommandNetworks) {
+  library_.Destroy();
+  std::ifstream trained(models_->File("Resources"));
+  std::string settings;
+  for (std::string line; std::getline(trained, line);) {
+    if (line.rfind("Search.", 0) != 0) settings += line + "\n";
+  }
+  tree_.WriteFile("Data/China/Resources", settings);
+  ASSERT_EQ(library_.InitializeEx(kFlags), kVokOk);
+  ASSERT_EQ(library_.SetNotification(testing::ScriptedWindows::kWindow), kVokOk);
+  AddCommands(CommandGrammar(CGrammarManager::kSingleResultCommand));
+  ASSERT_TRUE(Listen({kClose.wave}, 1));
+  const auto answers = client_.Answers();
+  EXPECT_EQ(answers[0].message, kNotifyCommand);
+  EXPECT_EQ(answers[0].values, std::vector<std::uint32_t>{101});
+}
+
 // Kind 1 answers the best item with 112, kind 3 the first item of each
 // hypothesis with 116, the best first.
 TEST_F(SpeechRecognizerTest, CommandGrammarKindsAnswerTheirItems) {

@@ -170,7 +170,7 @@ LMBackend.ClassBigramProbFloorRate	0.3
 LMBackend.CacheLMHistory	100
 LMBackend.CacheLMWeight	0.8
 LMBackend.BinaryLexiconFile	@|Data|China/Lexicon
-LMBackend.BinaryLexiconFilePI	@|Users|ChinaMale/UserLex
+LMBackend.BinaryLexiconFilePI	@|Users/ChinaMale/UserLex
 Search.GenWordLattice	1
 Search.CharacterCountThreshold	0
 Search.StackSearchBeam	300
@@ -198,9 +198,9 @@ HWRSentence.DataFileTC	@|Data|China|HWRTC
 HWRSentence.DataFileRom	@|Data|China|HWRRom
 HWRSentence.DataFilePun	@|Data|China|HWRPUN
 HWRSentence.DataFileAntiGesture	@|Data|China|HWRANTIG
-HWRSentence.DataFileGesture	@|Users|ChinaMale/Gestures
+HWRSentence.DataFileGesture	@|Users/ChinaMale/Gestures
 CRecognitionSystem.BinaryPronunciationFile	@|Data|China/Pron
-Vastel.HMMResource	@|Users|ChinaMale/Speech
+Vastel.HMMResource	@|Users/ChinaMale/Speech
 Vastel.SyllableTable	@|Data|China/Syllable
 Vastel.StreamWeights	1.0,0.5
 Vastel.LogDensityWeight	12.0
