@@ -26,6 +26,7 @@
 #include "engine/api/tests/engine_tree.h"
 #include "engine/api/tests/result_reading.h"
 #include "engine/api/tests/scripted_windows.h"
+#include "engine/api/tests/spoken_commands.h"
 #include "engine/api/utterance_set_file.h"
 #include "engine/api/vok_library.h"
 #include "engine/api/wave_file.h"
@@ -39,15 +40,10 @@ namespace fs = std::filesystem;
 
 const std::string kCorpus = train_command_models::TrainedCommandModels::Corpus();
 
-// The commands as words of the lexicon (GB2312) with their pronunciations.
-struct Command {
-  const char* word;
-  const char* pron;
-  const char* wave;  // a held-out speaker's
-};
-const Command kOpen{"\xb4\xf2\xbf\xaa", "DA3-KAI1", "wav/dakai-m4.wav"};
-const Command kClose{"\xb9\xd8\xb1\xd5", "GUAN1-BI4", "wav/guanbi-m4.wav"};
-const Command kNext{"\xcf\xc2\xd2\xbb\xd2\xb3", "XIA4-YI2-YE4", "wav/xiayiye-m4.wav"};
+using Command = testing::SpokenCommand;
+const Command kOpen = testing::kOpenCommand;
+const Command kClose = testing::kCloseCommand;
+const Command kNext = testing::kNextPageCommand;
 const Command kCommands[] = {kOpen, kClose, kNext};
 
 constexpr std::uint32_t kFlags = kCommandGrammarsFlag;
@@ -366,8 +362,7 @@ TEST_F(SpeechRecognizerTest, APlainGrammarsNetworkFollowsItsChanges) {
 // from then on (the radio, heard as its three characters before).
 TEST_F(SpeechRecognizerTest, DictationOfTheCommandsAndOfAnAddedWord) {
   library_.Destroy();
-  const Command kShou{"\xca\xd5", "SHOU1", nullptr}, kYin{"\xd2\xf4", "YIN1", nullptr},
-      kJi{"\xbb\xfa", "JI1", nullptr};
+  const auto& [kShou, kYin, kJi] = testing::kRadioCharacters;
   WriteCommandLanguage({kShou, kYin, kJi});
   ASSERT_EQ(library_.InitializeEx(kDictationFlag), kVokOk);
   ASSERT_EQ(library_.SetNotification(testing::ScriptedWindows::kWindow), kVokOk);
@@ -394,12 +389,12 @@ TEST_F(SpeechRecognizerTest, DictationOfTheCommandsAndOfAnAddedWord) {
   const auto begins = [](const std::vector<std::uint16_t>& sentence, std::vector<std::uint16_t> words) {
     return sentence.size() >= words.size() && std::equal(words.begin(), words.end(), sentence.begin());
   };
-  ASSERT_TRUE(Listen({"wav/shouyinji-m4.wav"}, 3));
+  ASSERT_TRUE(Listen({testing::kRadioWave}, 3));
   ASSERT_FALSE(client_.Answers()[2].ids.empty());
   EXPECT_TRUE(begins(client_.Answers()[2].ids[0],
                      {shou, static_cast<std::uint16_t>(shou + 1), static_cast<std::uint16_t>(shou + 2)}));
   ASSERT_EQ(library_.AddWordToLexicon(radio.c_str(), 3, nullptr), kVokOk);
-  ASSERT_TRUE(Listen({"wav/shouyinji-m4.wav"}, 4));
+  ASSERT_TRUE(Listen({testing::kRadioWave}, 4));
   ASSERT_FALSE(client_.Answers()[3].ids.empty());
   EXPECT_TRUE(begins(client_.Answers()[3].ids[0], {static_cast<std::uint16_t>(shou + 3)}));
 }

@@ -19,6 +19,7 @@
 
 #include "engine/api/tests/client/client_window.h"
 #include "engine/api/tests/engine_tree.h"
+#include "engine/api/tests/spoken_commands.h"
 #include "engine/api/vok_exports.h"
 #include "engine/api/wave_file.h"
 #include "platform/registry_store.h"
@@ -45,39 +46,34 @@ constexpr auto kPatience = std::chrono::seconds(120);
 constexpr std::uint16_t kMa3 = 2, kMa1 = 3, kZhongGuo = 6;
 constexpr std::uint16_t kOpenId = 16, kCloseId = 17, kNextPageId = 18, kShouId = 19, kRadioId = 22;
 
-struct Spoken {
-  const char* text;
-  const char* pron;
-  const char* wave;  // a held-out speaker's
-};
-const Spoken kOpen{"\xb4\xf2\xbf\xaa", "DA3-KAI1", "wav/dakai-m4.wav"};
-const Spoken kClose{"\xb9\xd8\xb1\xd5", "GUAN1-BI4", "wav/guanbi-m4.wav"};
-const Spoken kNextPage{"\xcf\xc2\xd2\xbb\xd2\xb3", "XIA4-YI2-YE4", "wav/xiayiye-m4.wav"};
-const Spoken kShou{"\xca\xd5", "SHOU1", nullptr}, kYin{"\xd2\xf4", "YIN1", nullptr},
-    kJi{"\xbb\xfa", "JI1", nullptr};
-const char* const kRadioWave = "wav/shouyinji-m4.wav";
-const std::string kRadio = std::string(kShou.text) + kYin.text + kJi.text;
+using Spoken = vok::api::testing::SpokenCommand;
+const Spoken kOpen = vok::api::testing::kOpenCommand;
+const Spoken kClose = vok::api::testing::kCloseCommand;
+const Spoken kNextPage = vok::api::testing::kNextPageCommand;
+const auto& [kShou, kYin, kJi] = vok::api::testing::kRadioCharacters;
+const std::string kRadio = std::string(kShou.word) + kYin.word + kJi.word;
 
 // The exports, bound by name.
 struct Exports {
 #define VOK_EXPORT_ENTRY(name) decltype(&::name) name = nullptr;
-#define VOK_EXPORT_LIST(X)                                                                                   \
-  X(VOKInitializeExP)                                                                                        \
-  X(VOKDestroyP)                                                                                             \
-  X(VOKGetVersionP) X(VOKSetParamP) X(VOKGetParamP) X(VOKSetNotificationP) X(VOKGetNumUsersP)                \
-      X(VOKGetCurrentUserInfoP) X(VOKSetCurrentUserP) X(VOKKRProcessKeyP) X(VOKKRRecognizeP)                 \
-          X(VOKGetWordIDResultP) X(VOKGetTextResultP) X(VOKDeleteResultP) X(VOKGetCommandResultP)            \
-              X(VOKGetMultiCommandResultP) X(VOKWordIDToStringP) X(VOKStringToWordIDP) X(VOKStringToPronP)   \
-                  X(VOKConvertScriptP) X(VOKNewGrammarP) X(VOKNewGrammarFromFileP) X(VOKAddGrammarP)         \
-                      X(VOKAddGrammarItemExP) X(VOKRemoveGrammarItemExP) X(VOKClearGrammarUnitP)             \
-                          X(VOKFindEmptyGrammarUnitsP) X(VOKCreateGrammarParseResultP)                       \
-                              X(VOKRetrieveGrammarParseResultP) X(VOKDeleteGrammarParseResultP)              \
-                                  X(VOKDeleteGrammarP) X(VOKSRNewCommandGrammarExP)                          \
-                                      X(VOKSRAddCommandGrammarItemP) X(VOKUseLexiconAsCommandGrammarP)       \
-                                          X(VOKSetWavFileInputP) X(VOKSRStartRecognitionP)                   \
-                                              X(VOKPlaybackSentenceP) X(VOKDeleteSentencesP)                 \
-                                                  X(VOKAddWordToLexiconP) X(__VOKUpdateLM) X(__VOKUpdateCLM) \
-                                                      X(__VOKGetToken) X(__VOKGetAPIInstanceCount)
+#define VOK_EXPORT_LIST(X)                                                                              \
+  X(VOKInitializeExP)                                                                                   \
+  X(VOKDestroyP)                                                                                        \
+  X(VOKGetVersionP)                                                                                     \
+  X(VOKSetParamP) X(VOKGetParamP) X(VOKSetNotificationP) X(VOKGetNumUsersP) X(VOKGetCurrentUserInfoP)   \
+      X(VOKSetCurrentUserP) X(VOKKRProcessKeyP) X(VOKKRRecognizeP) X(VOKGetWordIDResultP)               \
+          X(VOKGetTextResultP) X(VOKDeleteResultP) X(VOKGetCommandResultP) X(VOKGetMultiCommandResultP) \
+              X(VOKWordIDToStringP) X(VOKStringToWordIDP) X(VOKStringToPronP) X(VOKConvertScriptP)      \
+                  X(VOKNewGrammarP) X(VOKNewGrammarFromFileP) X(VOKAddGrammarP) X(VOKAddGrammarItemExP) \
+                      X(VOKRemoveGrammarItemExP) X(VOKClearGrammarUnitP) X(VOKFindEmptyGrammarUnitsP)   \
+                          X(VOKCreateGrammarParseResultP) X(VOKRetrieveGrammarParseResultP)             \
+                              X(VOKDeleteGrammarParseResultP) X(VOKDeleteGrammarP)                      \
+                                  X(VOKSRNewCommandGrammarExP) X(VOKSRAddCommandGrammarItemP)           \
+                                      X(VOKUseLexiconAsCommandGrammarP) X(VOKSetWavFileInputP)          \
+                                          X(VOKSRStartRecognitionP) X(VOKPlaybackSentenceP)             \
+                                              X(VOKDeleteSentencesP) X(VOKAddWordToLexiconP)            \
+                                                  X(__VOKUpdateLM) X(__VOKUpdateCLM) X(__VOKGetToken)   \
+                                                      X(__VOKGetAPIInstanceCount)
   VOK_EXPORT_LIST(VOK_EXPORT_ENTRY)
 #undef VOK_EXPORT_ENTRY
 
@@ -103,7 +99,7 @@ class ClientTree {
     const std::string china = tree_.Path("Data/China");
     fs::create_directories(china);
     std::vector<vok::api::testing::SpokenWord> words;
-    for (const Spoken& s : {kOpen, kClose, kNextPage, kShou, kYin, kJi}) words.push_back({s.text, s.pron});
+    for (const Spoken& s : {kOpen, kClose, kNextPage, kShou, kYin, kJi}) words.push_back({s.word, s.pron});
     vok::api::testing::WriteSpokenLanguageFiles(china, words);
     tree_.WriteFile("Data/China/HMap", "1\nba \xb0\xcb\xb0\xd3\n");
     vok::api::testing::WriteKeyboardMap(tree_.Path("Data"));
@@ -325,32 +321,32 @@ TEST_F(VokClientTest, ScriptConversionBothWays) {
 }
 
 TEST_F(VokClientTest, GrammarsAreMadeEditedParsedAndDeleted) {
-  tree_->WriteFile("commands.grm", std::string("%BEGIN <TOP>\n<CMD>\n%END\n%BEGIN <CMD>\n") + kOpen.text +
-                                       "\n| " + kClose.text + "\n%END\n");
+  tree_->WriteFile("commands.grm", std::string("%BEGIN <TOP>\n<CMD>\n%END\n%BEGIN <CMD>\n") + kOpen.word +
+                                       "\n| " + kClose.word + "\n%END\n");
   Start(kCommands);
   std::int32_t grammar = -1;
   ASSERT_EQ(vok_.VOKNewGrammarFromFileP(tree_->Path("commands.grm").c_str(), &grammar), 0u);
-  ASSERT_EQ(vok_.VOKAddGrammarItemExP(grammar, "<CMD>", kNextPage.text), 0u);
+  ASSERT_EQ(vok_.VOKAddGrammarItemExP(grammar, "<CMD>", kNextPage.word), 0u);
   std::int32_t handle = -1;
-  ASSERT_EQ(vok_.VOKCreateGrammarParseResultP(grammar, kNextPage.text, &handle), 0u);
+  ASSERT_EQ(vok_.VOKCreateGrammarParseResultP(grammar, kNextPage.word, &handle), 0u);
   char text[100] = {};
   std::int32_t index = -1, child = -1;
   ASSERT_EQ(vok_.VOKRetrieveGrammarParseResultP(handle, "<CMD>", text, 0, 200, &index, &child), 0u);
-  EXPECT_STREQ(text, kNextPage.text);
+  EXPECT_STREQ(text, kNextPage.word);
   EXPECT_EQ(index, 1);
   char name[128] = {};
   ASSERT_EQ(vok_.__VOKGetToken(handle, 0, sizeof name, name), 0u);
   EXPECT_STREQ(name, "<TOP>");
   EXPECT_EQ(vok_.VOKDeleteGrammarParseResultP(handle), 0u);
 
-  ASSERT_EQ(vok_.VOKRemoveGrammarItemExP(grammar, "<CMD>", kNextPage.text), 0u);
-  EXPECT_NE(vok_.VOKCreateGrammarParseResultP(grammar, kNextPage.text, &handle), 0u);
+  ASSERT_EQ(vok_.VOKRemoveGrammarItemExP(grammar, "<CMD>", kNextPage.word), 0u);
+  EXPECT_NE(vok_.VOKCreateGrammarParseResultP(grammar, kNextPage.word, &handle), 0u);
   // Another grammar merged in is one more alternative of the top unit.
-  tree_->WriteFile("next.grm", std::string("%BEGIN <NEXT>\n") + kNextPage.text + "\n%END\n");
+  tree_->WriteFile("next.grm", std::string("%BEGIN <NEXT>\n") + kNextPage.word + "\n%END\n");
   std::int32_t other = -1;
   ASSERT_EQ(vok_.VOKNewGrammarFromFileP(tree_->Path("next.grm").c_str(), &other), 0u);
   ASSERT_EQ(vok_.VOKAddGrammarP(grammar, other), 0u);
-  EXPECT_EQ(vok_.VOKCreateGrammarParseResultP(grammar, kNextPage.text, &handle), 0u);
+  EXPECT_EQ(vok_.VOKCreateGrammarParseResultP(grammar, kNextPage.word, &handle), 0u);
   EXPECT_EQ(vok_.VOKClearGrammarUnitP(grammar, "<CMD>"), 0u);
   char empty[64] = {};
   ASSERT_EQ(vok_.VOKFindEmptyGrammarUnitsP(grammar, empty, sizeof empty), 0u);
@@ -367,7 +363,7 @@ TEST_F(VokClientTest, CommandGrammarsAndDictationFromAWaveFile) {
   Start(kDictation | kCommands);
   std::int32_t command = -1, lexicon = -1;
   ASSERT_EQ(vok_.VOKSRNewCommandGrammarExP(0x11, &command), 0u);
-  ASSERT_EQ(vok_.VOKSRAddCommandGrammarItemP(command, 100, kOpen.text, 1), 0u);
+  ASSERT_EQ(vok_.VOKSRAddCommandGrammarItemP(command, 100, kOpen.word, 1), 0u);
   ASSERT_EQ(vok_.VOKSRAddCommandGrammarItemP(command, 101, kClose.pron, 1), 0u);
   std::uint32_t words = 0;
   ASSERT_EQ(vok_.VOKUseLexiconAsCommandGrammarP(0x11, &lexicon, &words), 0u);
@@ -423,7 +419,7 @@ TEST_F(VokClientTest, AWordAddedToTheLexiconIsDictated) {
     if (m.message == kUtteranceStart) *reinterpret_cast<std::int32_t*>(m.lparam) = -1;
   });
   const auto dictate = [&] {
-    EXPECT_EQ(vok_.VOKSetWavFileInputP(WaveOf({kRadioWave}).c_str()), 0u);
+    EXPECT_EQ(vok_.VOKSetWavFileInputP(WaveOf({vok::api::testing::kRadioWave}).c_str()), 0u);
     EXPECT_EQ(vok_.VOKSRStartRecognitionP(1), 0u);
     EXPECT_TRUE(window_->Wait(kUtteranceStart, kPatience).has_value());
     const ReadRecord read = Result();
