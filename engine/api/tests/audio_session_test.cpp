@@ -311,6 +311,7 @@ TEST(AudioSession, UtterancesThatCannotBeStoredWholeAreDroppedAndReported) {
     vok::SetMessageStreams(nullptr, errors);
     if (rig.session->SelectInputFile(path.c_str()) != kVokOk || !rig.session->Start()) return false;
     rig.WaitForFile();
+    rig.session->Stop();  // the capture thread joined before the child ends
     std::rewind(errors);
     std::string reported;
     for (int c; (c = std::fgetc(errors)) != EOF;) reported.push_back(static_cast<char>(c));
