@@ -439,6 +439,10 @@ TEST_F(SpeechRecognizerTest, GrammarIdsOutsideTheCommandGrammars) {
   EXPECT_EQ(library_.SRAddCommandGrammarItem(100, 1, kOpen.pron, 1), kVokBadGrammarId);
   EXPECT_EQ(library_.SRAddCommandGrammarItem(-5, 1, kOpen.pron, 1), kVokBadGrammarId);  // no dictation
   EXPECT_EQ(library_.SRAddCommandGrammarItem(plain, 1, "", 1), kVokTextRefused);
+  // A word item whose text makes no words of the lexicon.
+  const std::int32_t command = CommandGrammar(CGrammarManager::kSingleResultCommand);
+  EXPECT_EQ(library_.SRAddCommandGrammarItem(command, 1, "\xb6\xa1", 1), kVokBadText);
+  library_.DeleteGrammar(command);
   const std::int32_t choices[] = {100, 0x7FFFFFFF, plain};
   client_.choose = [&](std::uint32_t utterance) { return choices[std::min<std::uint32_t>(utterance, 2)]; };
   ASSERT_TRUE(Listen({kOpen.wave, kOpen.wave, kOpen.wave}, 3));
