@@ -99,20 +99,33 @@ class BenchTree {
   std::filesystem::path root_;
 };
 
+// The engine library over a bench tree whose user is current.
+class BenchLibrary {
+ public:
+  BenchLibrary()
+      : library_(
+            {machine_, user_, windows_, [](const std::string&) { return false; }, [](std::uint32_t) {}}) {
+    machine_.WriteText(vok::api::kEngineRegistryKey, "InstallPath", tree_.root());
+    machine_.WriteText(vok::api::kEngineRegistryKey, "User", "ChinaMale");
+  }
+  vok::api::VokLibrary& operator*() { return library_; }
+  vok::api::VokLibrary* operator->() { return &library_; }
+
+ private:
+  BenchTree tree_;
+  platform::MemoryRegistryStore machine_, user_;
+  CountingWindows windows_;
+  vok::api::VokLibrary library_;
+};
+
 void StartUpAndShutDown(benchmark::State& state) {
-  BenchTree tree;
-  platform::MemoryRegistryStore machine, user;
-  machine.WriteText(vok::api::kEngineRegistryKey, "InstallPath", tree.root());
-  machine.WriteText(vok::api::kEngineRegistryKey, "User", "ChinaMale");
-  CountingWindows windows;
-  vok::api::VokLibrary library(
-      {machine, user, windows, [](const std::string&) { return false; }, [](std::uint32_t) {}});
+  BenchLibrary library;
   for (auto _ : state) {
-    if (library.InitializeEx(0) != vok::api::kVokOk) {
+    if (library->InitializeEx(0) != vok::api::kVokOk) {
       state.SkipWithError("the engine did not start");
       break;
     }
-    library.Destroy();
+    library->Destroy();
   }
 }
 BENCHMARK(StartUpAndShutDown)->Unit(benchmark::kMillisecond);
@@ -122,25 +135,19 @@ void ConvertToTraditional(benchmark::State& state) {
   static const char kText[] =
       "\xce\xd2\xc3\xc7\xd4\xda\xd1\xa7\xd0\xa3\xc0\xef\xb7\xa2\xd5\xb9\xd0\xc2\xb5\xc4"
       "\xbc\xbc\xca\xf5\xa3\xac\xcd\xb7\xb7\xa2\xb6\xbc\xb0\xd7\xc1\xcb\xd2\xbb\xb0\xeb";
-  BenchTree tree;
-  platform::MemoryRegistryStore machine, user;
-  machine.WriteText(vok::api::kEngineRegistryKey, "InstallPath", tree.root());
-  machine.WriteText(vok::api::kEngineRegistryKey, "User", "ChinaMale");
-  CountingWindows windows;
-  vok::api::VokLibrary library(
-      {machine, user, windows, [](const std::string&) { return false; }, [](std::uint32_t) {}});
-  if (library.InitializeEx(0) != vok::api::kVokOk) {
+  BenchLibrary library;
+  if (library->InitializeEx(0) != vok::api::kVokOk) {
     state.SkipWithError("the engine did not start");
     return;
   }
   char out[sizeof kText];
   for (auto _ : state) {
-    if (library.ConvertScript(kText, 2, out, 4) != vok::api::kVokOk) {
+    if (library->ConvertScript(kText, 2, out, 4) != vok::api::kVokOk) {
       state.SkipWithError("no conversion (no converter files given?)");
       break;
     }
   }
-  library.Destroy();
+  library->Destroy();
 }
 BENCHMARK(ConvertToTraditional)->Unit(benchmark::kMillisecond);
 
