@@ -57,6 +57,32 @@ if [ -n "$missing" ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $recommends $missing
 fi
 
+# User-mode emulation of 32-bit programs, for the Windows suites of the
+# 32-bit product on kernels that run none (tools/i386-emulation.sh). It has
+# to be qemu 9.1 or later: qemu 7.2 (bookworm's own) knows no
+# MAP_FIXED_NOREPLACE, and wine's start-up then reserves its address space in
+# tens of thousands of failing mmap calls, over a minute for each 32-bit
+# process; later versions start one in under a second. On Debian 12 it comes
+# from bookworm-backports, which apt takes only for the packages named so.
+# (Not for the sample job.)
+qemu_package=qemu-user-static
+if [ "$job" = all ] && [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" = bookworm ]; then
+  qemu_package=qemu-user-static/bookworm-backports
+  backports=/etc/apt/sources.list.d/bookworm-backports.sources
+  if ! grep -rqsE '^[^#]*bookworm-backports' /etc/apt/sources.list /etc/apt/sources.list.d; then
+    printf '%s\n' 'Types: deb' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm-backports' \
+      'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
+      $SUDO tee "$backports" > /dev/null
+    updated=no
+  fi
+fi
+qemu_version=$(dpkg-query -W -f='${Status} ${Version}' qemu-user-static 2>/dev/null | sed -n 's/^install ok installed //p')
+if [ "$job" = all ] && { [ -z "$qemu_version" ] || dpkg --compare-versions "$qemu_version" lt 1:9.1; }; then
+  [ "$updated" = yes ] || update_index
+  updated=yes
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "$qemu_package"
+fi
+
 # A locale whose decimal separator is a comma, for the tests of number
 # formatting under such a locale.
 if [ "$job" = all ] && ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
@@ -91,6 +117,43 @@ for language in zh-TW zh-CN; do
     rm -rf "$download"
   fi
 done
+
+# Held-out text of other registers than the documentation, for the keyboard
+# and script conversion benchmarks, pinned and copied out of the packages
+# without installing them; no generator reads these packages
+# (tools/prepare_heldout_text.sh makes the sets):
+# - the Chinese dummy-text package of TeX Live (zhlipsum 1.2.0, LPPL 1.3c):
+#   Lu Xun's story "Zhufu" (fiction with dialogue) and an encyclopedia
+#   article on aspirin;
+# - the Chinese fortune file of fortunes-zh 2.98 (GPL-3+): its folk proverbs
+#   (sayings, the spoken register);
+# - the GNOME desktop help in Simplified Chinese (CC BY-SA 3.0; documentation
+#   of another kind than the LibreOffice help the China model counts).
+heldout_sources=data/generated/heldout-sources
+if [ ! -f "$heldout_sources/zhlipsum-utf8.def" ]; then
+  download=$(mktemp -d)
+  (cd "$download" && apt-get download -q texlive-lang-chinese=2022.20230122-1)
+  dpkg -x "$download"/texlive-lang-chinese_*.deb "$download/unpacked"
+  mkdir -p "$heldout_sources"
+  cp "$download/unpacked/usr/share/texlive/texmf-dist/tex/latex/zhlipsum/zhlipsum-utf8.def" "$heldout_sources/"
+  rm -rf "$download"
+fi
+if [ ! -f "$heldout_sources/fortunes-chinese" ]; then
+  download=$(mktemp -d)
+  (cd "$download" && apt-get download -q fortunes-zh=2.98)
+  dpkg -x "$download"/fortunes-zh_*.deb "$download/unpacked"
+  mkdir -p "$heldout_sources"
+  cp "$download/unpacked/usr/share/games/fortunes/chinese" "$heldout_sources/fortunes-chinese"
+  rm -rf "$download"
+fi
+if [ ! -d "$heldout_sources/usr/share/help/zh_CN" ]; then
+  download=$(mktemp -d)
+  (cd "$download" && apt-get download -q gnome-user-docs=43.0-2)
+  dpkg -x "$download"/gnome-user-docs_*.deb "$download/unpacked"
+  mkdir -p "$heldout_sources/usr/share/help"
+  cp -r "$download/unpacked/usr/share/help/zh_CN" "$heldout_sources/usr/share/help/"
+  rm -rf "$download"
+fi
 
 # The single-stroke SVG fonts that the letter templates are built from,
 # pinned, copied out of the package without installing it.
