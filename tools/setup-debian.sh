@@ -85,3 +85,14 @@ if [ ! -f "$letter_fonts/usr/share/inkscape/extensions/svg_fonts/EMSTech.svg" ];
   cp -r "$download/unpacked/usr/share/inkscape/extensions/svg_fonts" "$letter_fonts/usr/share/inkscape/extensions/"
   rm -rf "$download"
 fi
+
+# The Chinese fortune files, pinned, copied out of the package without
+# installing it: their modern prose is the held-out text of the speech
+# benchmark on voices the acoustic trainer never hears.
+fortunes=data/generated/fortunes-zh
+if [ ! -f "$fortunes/usr/share/games/fortunes/chinese" ]; then
+  download=$(mktemp -d)
+  (cd "$download" && apt-get download -q fortunes-zh=2.98)
+  dpkg -x "$download"/fortunes-zh_2.98_all.deb "$fortunes"
+  rm -rf "$download"
+fi
