@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <ostream>
@@ -93,6 +94,19 @@ bool WriteResourceKeys(const std::string& folder, const TrainingOptions& options
   resources.PutFloat("Search", "LogProbMultiple", options.logProbMultiple);
   // The models have no skip transitions.
   resources.PutInt("Search", "HMMSkipState", 0);
+  // The models are decoded with the front end they were trained with: a
+  // specification file goes into the folder as "FrontEnd", the built-in
+  // set-up needs none (one left from an earlier training would mislead).
+  std::string earlier;
+  if (options.frontEndSpec.empty()) {
+    if (resources.Get("FrontEnd", "FrontEndSpecFile", &earlier) == 0)
+      resources.Delete("FrontEnd", "FrontEndSpecFile");
+  } else {
+    const auto spec = ReadText(options.frontEndSpec);
+    const std::string copy = std::filesystem::absolute(folder + "/FrontEnd").string();
+    if (!spec || !WriteText(copy, *spec)) return false;
+    resources.Put("FrontEnd", "FrontEndSpecFile", copy.c_str());
+  }
   const std::string new_path = path + ".new";
   return resources.Write(new_path.c_str()) == 0 && platform::ReplaceWithNewFile(new_path, path);
 }
