@@ -82,35 +82,6 @@ std::string StreamWeightsText(const TrainingOptions& options) {
   return text;
 }
 
-// The folder's "Resources" with the keys the models were trained and
-// measured with; other keys of an existing file stay.
-bool WriteResourceKeys(const std::string& folder, const TrainingOptions& options) {
-  const std::string path = folder + "/Resources";
-  vok::Resources resources;
-  if (platform::FileExists(path) && resources.Merge(path.c_str()) != 0) return false;
-  resources.Put("Vastel", "StreamWeights", StreamWeightsText(options).c_str());
-  resources.PutFloat("Vastel", "LogDensityWeight", options.logDensityWeight);
-  resources.PutFloat("Vastel", "HMMBailOut", options.bailOut);
-  resources.PutFloat("Search", "LogProbMultiple", options.logProbMultiple);
-  // The models have no skip transitions.
-  resources.PutInt("Search", "HMMSkipState", 0);
-  // The models are decoded with the front end they were trained with: a
-  // specification file goes into the folder as "FrontEnd", the built-in
-  // set-up needs none (one left from an earlier training would mislead).
-  std::string earlier;
-  if (options.frontEndSpec.empty()) {
-    if (resources.Get("FrontEnd", "FrontEndSpecFile", &earlier) == 0)
-      resources.Delete("FrontEnd", "FrontEndSpecFile");
-  } else {
-    const auto spec = ReadText(options.frontEndSpec);
-    const std::string copy = std::filesystem::absolute(folder + "/FrontEnd").string();
-    if (!spec || !WriteText(copy, *spec)) return false;
-    resources.Put("FrontEnd", "FrontEndSpecFile", copy.c_str());
-  }
-  const std::string new_path = path + ".new";
-  return resources.Write(new_path.c_str()) == 0 && platform::ReplaceWithNewFile(new_path, path);
-}
-
 struct LoadedSet {
   std::vector<Utterance> utterances;
   bool failed = false;
@@ -158,6 +129,33 @@ std::vector<const Utterance*> Pointers(const std::vector<Utterance>& utterances,
 }
 
 }  // namespace
+
+bool WriteResourceKeys(const std::string& folder, const TrainingOptions& options) {
+  const std::string path = folder + "/Resources";
+  vok::Resources resources;
+  if (platform::FileExists(path) && resources.Merge(path.c_str()) != 0) return false;
+  resources.Put("Vastel", "StreamWeights", StreamWeightsText(options).c_str());
+  resources.PutFloat("Vastel", "LogDensityWeight", options.logDensityWeight);
+  resources.PutFloat("Vastel", "HMMBailOut", options.bailOut);
+  resources.PutFloat("Search", "LogProbMultiple", options.logProbMultiple);
+  // The models have no skip transitions.
+  resources.PutInt("Search", "HMMSkipState", 0);
+  // The models are decoded with the front end they were trained with: a
+  // specification file goes into the folder as "FrontEnd", the built-in
+  // set-up needs none (one left from an earlier training would mislead).
+  std::string earlier;
+  if (options.frontEndSpec.empty()) {
+    if (resources.Get("FrontEnd", "FrontEndSpecFile", &earlier) == 0)
+      resources.Delete("FrontEnd", "FrontEndSpecFile");
+  } else {
+    const auto spec = ReadText(options.frontEndSpec);
+    const std::string copy = std::filesystem::absolute(folder + "/FrontEnd").string();
+    if (!spec || !WriteText(copy, *spec)) return false;
+    resources.Put("FrontEnd", "FrontEndSpecFile", copy.c_str());
+  }
+  const std::string new_path = path + ".new";
+  return resources.Write(new_path.c_str()) == 0 && platform::ReplaceWithNewFile(new_path, path);
+}
 
 AcousticModel InitialModel(const StreamNormalisation& normalisation,
                            const std::vector<const Features*>& normalised, const TrainingOptions& options) {

@@ -109,6 +109,13 @@ HeldOutFigures DatabaseFrameAccuracy(const std::string& path, const AcousticMode
 // table spelled with them alone scores most syllables with the wrong models.
 std::string SyllableSpelling(const AcousticModel& model, const std::vector<std::string>& inventory);
 
+// The folder's "Resources" with the keys the models were trained and
+// measured with: the database's settings, the search's, and the front-end
+// specification file (copied into the folder as "FrontEnd") when the models
+// were not trained with the built-in set-up. Other keys of an existing file
+// stay. False when the file cannot be read or written.
+bool WriteResourceKeys(const std::string& folder, const TrainingOptions& options);
+
 // The whole run (see main.cpp); 0, or 1 with the reason on `errors`.
 int TrainDialectFolder(const std::string& corpus, const std::string& syllable_file, const std::string& out,
                        const std::string& names_file, const TrainingOptions& options, std::ostream& log,
