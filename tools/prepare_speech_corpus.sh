@@ -11,7 +11,7 @@
 # cmn-latn-pinyin) reads them; sox makes 11025 Hz, mono, 16-bit PCM waves.
 # Training speakers are espeak-ng's m*, f* and klatt* variants, each plain
 # and warped WARPS - 1 times (default 8 voices per variant: other vocal
-# tract lengths, formants and pitch ranges), at speeds and pitches drawn
+# tract lengths and formants), at speeds and pitches drawn
 # for each utterance, with sox effects (silence at the edges, level, band
 # limits, reverberation, breath, noise) on what they say. They read the
 # training clauses and every syllable of "Syllable" (three at a time), each
@@ -122,9 +122,10 @@ done
 # WARPS - 1 times warped (VARIANTvN): the vocal tract shorter or longer (every
 # formant frequency scaled by one factor from 84 % to 118 %), each of the
 # first five formants moved a little on its own (94 % to 106 %) and made
-# weaker or stronger (80 % to 125 %), and a pitch range of its own (lowest
-# 50 to 140 Hz for male variants, 120 to 260 Hz for female ones, highest 1.1
-# to 1.7 times that).
+# weaker or stronger (80 % to 125 %). Each keeps its variant's pitch range:
+# ranges of their own (lowest 50 to 260 Hz, highest 1.1 to 1.7 times that)
+# made the tones of many training utterances too flat or too high for the
+# front end's pitch feature, and the models' tones worse.
 ls "$data/voices/!v" | grep -x 'm[0-9]*\|f[0-9]*\|klatt[0-9]*' > "$work/families"
 [ -s "$work/families" ] || { echo "$0: espeak-ng has no m*, f* or klatt* variants" >&2; exit 1; }
 while read -r base; do cp "$data/voices/!v/$base" "$work/espeak-ng-data/voices/!v/"; done < "$work/families"
@@ -136,18 +137,15 @@ while read -r base; do
   printf '%s\t%s\t%s\n' "$base" "$base" "$gender" >> "$work/train_speakers"
   for n in $(seq 1 $((warps - 1))); do
     seed=$((seed + 1))
-    awk -v name="${base}v$n" -v seed="$seed" -v gender="$gender" '
+    awk -v name="${base}v$n" -v seed="$seed" '
       function uniform(low, high) { return low + (high - low) * rand() }
       BEGIN { srand(seed); tract = uniform(0.84, 1.18)
         for (f = 0; f <= 8; f++) { freq[f] = 100; height[f] = 100; width[f] = 100 } }
       $1 == "name" { next }
-      $1 == "pitch" { next }
       $1 == "formant" { freq[$2] = $3; height[$2] = $4; width[$2] = $5; next }
       { print }
       END {
         print "name " name
-        low = gender == "F" ? uniform(120, 260) : uniform(50, 140)
-        printf "pitch %d %d\n", low, low * uniform(1.1, 1.7)
         for (f = 0; f <= 8; f++) {
           move = (f >= 1 && f <= 5) ? uniform(0.94, 1.06) : 1
           strength = (f >= 1 && f <= 5) ? uniform(0.8, 1.25) : 1
@@ -174,25 +172,25 @@ SPEAKERS
 # what espeak-ng reads, GB2312 text. The syllables alone go in threes, read
 # without pauses (the transcripts have no silence between syllables). Every
 # training utterance is read at a speed of 115 to 290 words a minute and a
-# pitch of 15 to 85, and sox changes what espeak-ng said (the effects field,
-# "-" for none): silence of 20 to 400 ms at both edges, a level from -14 to
-# +4 dB, and in some utterances band limits (a high-pass edge of 100 to
+# pitch of 20 to 80, and sox changes what espeak-ng said (the effects field,
+# "-" for none): silence of 20 to 400 ms at both edges, a level from -10 to
+# +3 dB, and in some utterances band limits (a high-pass edge of 100 to
 # 400 Hz, a low-pass edge of 3 to 5 kHz), reverberation, a breath before the
-# speech, or white, pink or brown noise 26 to 50 dB below full scale.
+# speech, or white, pink or brown noise 32 to 55 dB below full scale.
 awk -F '\t' -v readers="$readers" '
   function uniform(low, high) { return low + (high - low) * rand() }
   function effects(    text, kinds) {
     text = sprintf("pad %.2f %.2f", uniform(0.02, 0.4), uniform(0.02, 0.4))
     if (rand() < 0.3) text = text sprintf(" sinc %d-%d", uniform(100, 400), uniform(3000, 5000))
-    if (rand() < 0.2) text = text sprintf(" reverb %d 50 %d", uniform(10, 60), uniform(20, 90))
-    text = text sprintf(" gain %.1f", uniform(-14, 4))
+    if (rand() < 0.15) text = text sprintf(" reverb %d 50 %d", uniform(10, 40), uniform(20, 70))
+    text = text sprintf(" gain %.1f", uniform(-10, 3))
     split("whitenoise pinknoise brownnoise", kinds, " ")
     text = text (rand() < 0.2 ? " breath" : " -")
-    text = text (rand() < 0.35 ? sprintf(" %s %d", kinds[int(rand() * 3) + 1], uniform(26, 50)) : " - 0")
+    text = text (rand() < 0.3 ? sprintf(" %s %d", kinds[int(rand() * 3) + 1], uniform(32, 55)) : " - 0")
     return text }
   function reader(s, id, pinyin, spoken, text) {
     printf "train\t%s-%s\t%s\t%s\t%d\t%d\t%s\t%s\t%s\t%s\n", id, tname[s], tvoice[s], tgender[s],
-           uniform(115, 290), uniform(15, 85), effects(), pinyin, spoken, text }
+           uniform(115, 290), uniform(20, 80), effects(), pinyin, spoken, text }
   BEGIN { srand(20261212) }
   FILENAME ~ /train_speakers/ { tn++; tname[tn] = $1; tvoice[tn] = $2; tgender[tn] = $3; next }
   FILENAME ~ /held_speakers/ { hn++; hname[hn] = $1; hline[hn] = $2 "\t" $3 "\t" $4 "\t" $5; next }
