@@ -55,38 +55,21 @@ pages=/usr/share/man/zh_CN
 [ -d "$pages" ] || { echo "$0: $pages is missing (install manpages-zh)" >&2; exit 1; }
 
 export LC_ALL=C
+tools=$(dirname "$0")
 mkdir -p "$out/wav"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Clauses: runs of 4 to 12 GB2312 Han characters (lead bytes 0xB0-0xF7) of
-# the manual pages' text lines; everything else separates them.
+# Clauses of the manual pages' text lines.
 find "$pages" -name '*.gz' | sort | while read -r page; do zcat "$page"; done |
-  grep -v '^\.\\"' | iconv -c -f UTF-8 -t GB2312 |
-  awk 'BEGIN { for (i = 128; i < 256; i++) code[sprintf("%c", i)] = i }
-       function flush() { if (n >= 4 && n <= 12) print run; run = ""; n = 0 }
-       { for (i = 1; i <= length($0); i++) {
-           c = substr($0, i, 1)
-           if (code[c] >= 176 && code[c] <= 247 && i < length($0)) { run = run substr($0, i, 2); n++; i++ }
-           else { if (code[c] >= 161) i++; flush() } }
-         flush() }' | sort -u > "$work/clauses"
+  grep -v '^\.\\"' | iconv -c -f UTF-8 -t GB2312 | awk -f "$tools/gb2312_clauses.awk" | sort -u > "$work/clauses"
 
 # Toned pinyin through the lexicon. The held-out and development clauses
 # are every tenth and every tenth but five of an even spread of 3,120
 # clauses over the pages, whatever the size of the training set, so that
 # their figures compare across corpora; the training clauses are an even
 # spread of all the other clauses.
-awk -v train="$train_count" -v held="$held_count" -v dev="$dev_count" '
-  function spell(text,    pinyin, i, len, found) {
-    pinyin = ""
-    for (i = 1; i <= length(text); ) {
-      found = 0
-      for (len = 16; len >= 2 && !found; len -= 2)
-        if (i + len - 1 <= length(text) && (substr(text, i, len) in pron)) {
-          pinyin = pinyin (pinyin == "" ? "" : " ") pron[substr(text, i, len)]; i += len; found = 1 }
-      if (!found) return "" }
-    return pinyin }
-  FNR == NR { if (FNR > 2 && NF == 2 && !($2 in pron)) { split($1, alt, "/"); gsub("-", " ", alt[1]); pron[$2] = alt[1] }; next }
+awk -v train="$train_count" -v held="$held_count" -v dev="$dev_count" "$(cat "$tools/pinyin_spelling.awk")"'
   { clause[++total] = $0 }
   END {
     spread = 3120; if (spread < 10 * held) spread = 10 * held; if (spread < 10 * dev) spread = 10 * dev

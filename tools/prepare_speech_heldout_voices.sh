@@ -40,6 +40,7 @@ for file in "$language/Pron.txt" "$fortunes/chinese"; do
 done
 
 export LC_ALL=C
+tools=$(dirname "$0")
 mkdir -p "$out/wav"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -51,27 +52,11 @@ awk -v RS='%\n' '
   { gsub(/\033\[[0-9;]*m/, ""); keep = 0
     for (a in authors) if (index($0, "-- " authors[a]) > 0) keep = 1
     if (keep) { sub(/\n *-- [^\n]*\n?$/, ""); print } }' "$fortunes/chinese" | iconv -c -f UTF-8 -t GB2312 |
-  awk 'BEGIN { for (i = 128; i < 256; i++) code[sprintf("%c", i)] = i }
-       function flush() { if (n >= 4 && n <= 12) print run; run = ""; n = 0 }
-       { for (i = 1; i <= length($0); i++) {
-           c = substr($0, i, 1)
-           if (code[c] >= 176 && code[c] <= 247 && i < length($0)) { run = run substr($0, i, 2); n++; i++ }
-           else { if (code[c] >= 161) i++; flush() } }
-         flush() }' | awk '!seen[$0]++' > "$work/clauses"
+  awk -f "$tools/gb2312_clauses.awk" | awk '!seen[$0]++' > "$work/clauses"
 
 # Toned pinyin through the lexicon, as the training corpus spells its
 # clauses; every fourth spelled clause from the first is a development one.
-awk '
-  function spell(text,    pinyin, i, len, found) {
-    pinyin = ""
-    for (i = 1; i <= length(text); ) {
-      found = 0
-      for (len = 16; len >= 2 && !found; len -= 2)
-        if (i + len - 1 <= length(text) && (substr(text, i, len) in pron)) {
-          pinyin = pinyin (pinyin == "" ? "" : " ") pron[substr(text, i, len)]; i += len; found = 1 }
-      if (!found) return "" }
-    return pinyin }
-  FNR == NR { if (FNR > 2 && NF == 2 && !($2 in pron)) { split($1, alt, "/"); gsub("-", " ", alt[1]); pron[$2] = alt[1] }; next }
+awk "$(cat "$tools/pinyin_spelling.awk")"'
   { pinyin = spell($0); if (pinyin == "") next
     print ((spelled++ % 4 == 0) ? "dev" : "eval") "\t" pinyin "\t" $0 }' "$language/Pron.txt" "$work/clauses" > "$work/sentences"
 
