@@ -13,7 +13,7 @@
 # and warped WARPS - 1 times (default 8 voices per variant: other vocal
 # tract lengths and formants), at speeds and pitches drawn
 # for each utterance, with sox effects (silence at the edges, level, band
-# limits, reverberation, breath, noise) on what they say. They read the
+# limits, reverberation, breath, noise) on half of what they say. They read the
 # training clauses and every syllable of "Syllable" (three at a time), each
 # clause and each group of syllables by READERS speakers (default 2); plain
 # variants read the training voices' own held-out clauses, and others again
@@ -155,8 +155,9 @@ SPEAKERS
 # what espeak-ng reads, GB2312 text. The syllables alone go in threes, read
 # without pauses (the transcripts have no silence between syllables). Every
 # training utterance is read at a speed of 115 to 290 words a minute and a
-# pitch of 20 to 80, and sox changes what espeak-ng said (the effects field,
-# "-" for none): silence of 20 to 400 ms at both edges, a level from -10 to
+# pitch of 20 to 80, and in half of them sox changes what espeak-ng said
+# (the effects field, "-" for none; effects on every utterance made the
+# models worse on clean speech and on the tones): silence of 20 to 400 ms at both edges, a level from -10 to
 # +3 dB, and in some utterances band limits (a high-pass edge of 100 to
 # 400 Hz, a low-pass edge of 3 to 5 kHz), reverberation, a breath before the
 # speech, or white, pink or brown noise 32 to 55 dB below full scale.
@@ -171,9 +172,10 @@ awk -F '\t' -v readers="$readers" '
     text = text (rand() < 0.2 ? " breath" : " -")
     text = text (rand() < 0.3 ? sprintf(" %s %d", kinds[int(rand() * 3) + 1], uniform(32, 55)) : " - 0")
     return text }
-  function reader(s, id, pinyin, spoken, text) {
+  function reader(s, id, pinyin, spoken, text,    changed) {
+    changed = rand() < 0.5 ? effects() : "-"
     printf "train\t%s-%s\t%s\t%s\t%d\t%d\t%s\t%s\t%s\t%s\n", id, tname[s], tvoice[s], tgender[s],
-           uniform(115, 290), uniform(20, 80), effects(), pinyin, spoken, text }
+           uniform(115, 290), uniform(20, 80), changed, pinyin, spoken, text }
   BEGIN { srand(20261212) }
   FILENAME ~ /train_speakers/ { tn++; tname[tn] = $1; tvoice[tn] = $2; tgender[tn] = $3; next }
   FILENAME ~ /held_speakers/ { hn++; hname[hn] = $1; hline[hn] = $2 "\t" $3 "\t" $4 "\t" $5; next }
