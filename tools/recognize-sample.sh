@@ -1,13 +1,14 @@
 #!/bin/sh
-# Sets up a Debian machine (apt packages, the stroke data package), builds the
-# recognizers and both code pages' base dictionaries, and recognizes the
-# bundled handwriting sample end to end, in GB2312 and in Big5: segmentation
-# into character cells, then one line of candidates per cell.
+# Sets up a Debian machine with what this job needs (compiler, a few
+# libraries, the stroke data package), builds only the recognizers and both
+# code pages' base dictionaries, and recognizes the bundled handwriting
+# sample end to end, in GB2312 and in Big5: segmentation into character
+# cells, then one line of candidates per cell.
 set -eu
 cd "$(dirname "$0")/.."
-sh tools/setup-debian.sh
+sh tools/setup-debian.sh sample
 cmake --preset native-release > /dev/null
-cmake --build --preset native-release -j "$(nproc)"
+cmake --build --preset native-release -j "$(nproc)" --target base_dictionaries
 bin=build/native-release/bin
 WRENDLE_WINDOWS_DIR=build/native-release/windows
 export WRENDLE_WINDOWS_DIR

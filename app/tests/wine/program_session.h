@@ -189,8 +189,10 @@ class Wrendle {
   static constexpr int kPenMouseButtonId = 1074;
   static constexpr int kSendButtonId = 1003;
 
-  // Started once the frame (write-pad layout) or the pad (full-screen) shows.
-  Wrendle() : process_(Folder() / "wrendle32.exe", Folder()) {
+  // Started from `folder` (the test's own by default) once the frame
+  // (write-pad layout) or the pad (full-screen) shows.
+  explicit Wrendle(const std::filesystem::path& folder = Folder())
+      : process_(folder / "wrendle32.exe", folder) {
     frame_ = process_.WaitForWindow([](HWND w) { return HasClass(w, "ZEZIRAREVI"); });
     pad_ = process_.WaitForWindow([](HWND w) { return GetDlgItem(w, kStripId) != nullptr; });
     if (!started() || !WaitFor([&] { return IsWindowVisible(frame_) || IsWindowVisible(pad_); })) {
