@@ -3,17 +3,19 @@
 # a register that neither the training corpus (manual pages) nor the language
 # models (n-gram statistics, software help) read.
 #
-#   tools/prepare_speech_heldout_voices.sh LANGUAGE-FOLDER OUT-DIR [FORTUNES-DIR]
+#   tools/prepare_speech_heldout_voices.sh LANGUAGE-FOLDER OUT-DIR [FORTUNE-FILE]
 #
 # Voices: espeak-ng's named voice variants (`espeak-ng --voices=variant`)
 # other than the m*, f* and klatt* variants that training reads, in the
-# order of their file names (without those that read as the plain voice); every fourth from the first is a development
-# voice (for choosing settings), the others are evaluation voices (reported,
-# never tuned on). Text: the modern prose of the Chinese fortune files
-# (fortunes-zh; the quotations of Qian Zhongshu, Lu Xun, Lao She, Ba Jin,
-# Wu Jun and the Chinese translations of Yuval Noah Harari), cut into clauses
-# of 4 to 12 characters and spelled through the lexicon like the training
-# corpus; the development and the evaluation voices read different clauses.
+# order of their file names (without those that read as the plain voice);
+# every fourth from the first is a development voice (for choosing
+# settings), the others are evaluation voices (reported, never tuned on).
+# Text: the modern prose of the Chinese fortune file (fortunes-zh, which
+# tools/setup-debian.sh copies; the quotations of Qian Zhongshu, Lu Xun, Lao
+# She, Ba Jin, Wu Jun and the Chinese translations of Yuval Noah Harari),
+# cut into clauses of 4 to 12 characters and spelled through the lexicon
+# like the training corpus; the development and the evaluation voices read
+# different clauses.
 # Each voice reads VOICE_CLAUSES clauses (default 16) at speeds 150, 180,
 # 210 and 240 words a minute and pitches 35 and 60 in turn.
 # Writes OUT-DIR/named-dev.* and OUT-DIR/named.* (list, pinyin and gb2312,
@@ -21,12 +23,12 @@
 # OUT-DIR/wav. The same inputs give the same files.
 set -eu
 if [ $# -lt 2 ]; then
-  echo "usage: $0 LANGUAGE-FOLDER OUT-DIR [FORTUNES-DIR]" >&2
+  echo "usage: $0 LANGUAGE-FOLDER OUT-DIR [FORTUNE-FILE]" >&2
   exit 2
 fi
 language=$1
 out=$2
-fortunes=${3:-data/generated/fortunes-zh/usr/share/games/fortunes}
+fortunes=${3:-data/generated/heldout-sources/fortunes-chinese}
 per_voice=${VOICE_CLAUSES:-16}
 jobs=${JOBS:-3}
 case $per_voice in
@@ -35,8 +37,8 @@ esac
 for tool in espeak-ng sox iconv; do
   command -v $tool > /dev/null || { echo "$0: $tool is missing (tools/setup-debian.sh installs it)" >&2; exit 1; }
 done
-for file in "$language/Pron.txt" "$fortunes/chinese"; do
-  [ -f "$file" ] || { echo "$0: $file is missing (tools/setup-debian.sh unpacks the fortunes; build the language data first)" >&2; exit 1; }
+for file in "$language/Pron.txt" "$fortunes"; do
+  [ -f "$file" ] || { echo "$0: $file is missing (tools/setup-debian.sh copies the fortune file; build the language data first)" >&2; exit 1; }
 done
 
 export LC_ALL=C
@@ -51,7 +53,7 @@ awk -v RS='%\n' '
   BEGIN { split("钱钟书 鲁迅 老舍 巴金 吴军 尤瓦尔·赫拉利", authors, " ") }
   { gsub(/\033\[[0-9;]*m/, ""); keep = 0
     for (a in authors) if (index($0, "-- " authors[a]) > 0) keep = 1
-    if (keep) { sub(/\n *-- [^\n]*\n?$/, ""); print } }' "$fortunes/chinese" | iconv -c -f UTF-8 -t GB2312 |
+    if (keep) { sub(/\n *-- [^\n]*\n?$/, ""); print } }' "$fortunes" | iconv -c -f UTF-8 -t GB2312 |
   awk -f "$tools/gb2312_clauses.awk" | awk '!seen[$0]++' > "$work/clauses"
 
 # Toned pinyin through the lexicon, as the training corpus spells its

@@ -92,15 +92,17 @@ for language in zh-TW zh-CN; do
   fi
 done
 
-# Held-out text of other registers than the documentation, for the keyboard
-# and script conversion benchmarks, pinned and copied out of the packages
-# without installing them; no generator reads these packages
-# (tools/prepare_heldout_text.sh makes the sets):
+# Held-out text of other registers than the documentation, for the keyboard,
+# script conversion and speech benchmarks, pinned and copied out of the
+# packages without installing them; no generator reads these packages
+# (tools/prepare_heldout_text.sh and tools/prepare_speech_heldout_voices.sh
+# make the sets):
 # - the Chinese dummy-text package of TeX Live (zhlipsum 1.2.0, LPPL 1.3c):
 #   Lu Xun's story "Zhufu" (fiction with dialogue) and an encyclopedia
 #   article on aspirin;
 # - the Chinese fortune file of fortunes-zh 2.98 (GPL-3+): its folk proverbs
-#   (sayings, the spoken register);
+#   (sayings, the spoken register), and the modern prose that the speech
+#   benchmark's held-out voices read (tools/prepare_speech_heldout_voices.sh);
 # - the GNOME desktop help in Simplified Chinese (CC BY-SA 3.0; documentation
 #   of another kind than the LibreOffice help the China model counts).
 heldout_sources=data/generated/heldout-sources
@@ -138,16 +140,5 @@ if [ ! -f "$letter_fonts/usr/share/inkscape/extensions/svg_fonts/EMSTech.svg" ];
   dpkg -x "$download"/inkscape_1.2.2-2+deb12u1_*.deb "$download/unpacked"
   mkdir -p "$letter_fonts/usr/share/inkscape/extensions"
   cp -r "$download/unpacked/usr/share/inkscape/extensions/svg_fonts" "$letter_fonts/usr/share/inkscape/extensions/"
-  rm -rf "$download"
-fi
-
-# The Chinese fortune files, pinned, copied out of the package without
-# installing it: their modern prose is the held-out text of the speech
-# benchmark on voices the acoustic trainer never hears.
-fortunes=data/generated/fortunes-zh
-if [ ! -f "$fortunes/usr/share/games/fortunes/chinese" ]; then
-  download=$(mktemp -d)
-  (cd "$download" && apt-get download -q fortunes-zh=2.98)
-  dpkg -x "$download"/fortunes-zh_2.98_all.deb "$fortunes"
   rm -rf "$download"
 fi
