@@ -186,10 +186,10 @@ TEST(Units, SyllableTableNamesTheContextModelsAndKeepsEverySyllable) {
 }
 
 // The decoder must see the features the models were trained on: a model
-// trained with a front-end specification names the folder's copy of it, and
-// one trained again with the built-in set-up leaves no such name behind,
-// while the folder's other keys stay.
-TEST(ResourceKeys, NameTheFrontEndTheModelsWereTrainedWith) {
+// trained with a front-end specification (or an LDA matrix) names the
+// folder's copy of it, and one trained again without leaves no such name
+// behind, while the folder's other keys stay.
+TEST(ResourceKeys, NameTheFrontEndAndTheLdaMatrixTheModelsWereTrainedWith) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::path(testing::TempDir()) / ("resource_keys_" + std::to_string(::getpid()));
   fs::create_directories(folder);
@@ -222,6 +222,20 @@ TEST(ResourceKeys, NameTheFrontEndTheModelsWereTrainedWith) {
   ASSERT_TRUE(read(&defaults));
   EXPECT_NE(defaults.Get("FrontEnd", "FrontEndSpecFile", &value), 0) << value;
   EXPECT_EQ(defaults.GetInt("Search", "PhoneBeam", &beam), 0);
+
+  // Models with a discriminant projection name the folder's LDA matrix
+  // file; trained again without one, the name goes.
+  options.discriminantDims = 50;
+  ASSERT_TRUE(WriteResourceKeys(folder.string(), options));
+  vok::Resources with_lda;
+  ASSERT_TRUE(read(&with_lda));
+  ASSERT_EQ(with_lda.Get("Vastel", "LDA_MatrixFileName", &value), 0);
+  EXPECT_EQ(fs::path(value), fs::absolute(folder / "LDA"));
+  options.discriminantDims = 0;
+  ASSERT_TRUE(WriteResourceKeys(folder.string(), options));
+  vok::Resources without_lda;
+  ASSERT_TRUE(read(&without_lda));
+  EXPECT_NE(without_lda.Get("Vastel", "LDA_MatrixFileName", &value), 0) << value;
 
   options.frontEndSpec = (folder / "missing.ini").string();
   EXPECT_FALSE(WriteResourceKeys(folder.string(), options));
