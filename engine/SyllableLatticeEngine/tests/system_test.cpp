@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
@@ -291,6 +292,33 @@ TEST_F(DecodingSystemTest, ReportTexts) {
   vok::SetLogResources(nullptr);
 }
 
+// System.Verbosity of a system's options is the engine's verbosity: 1 keeps
+// the summary to the system's own lines, and a store without it leaves the
+// verbosity as it was. The word results list through the lexicon's printer.
+TEST_F(DecodingSystemTest, VerbosityAndWordResults) {
+  vok_test::CapturedLog log;
+  Resources store;
+  store.PutInt("System", "Verbosity", 2);
+  vok::SetLogResources(&store);
+  options_->PutInt("System", "Verbosity", 1);
+  TestSystem system(back_end_.get(), *options_, {{{3, 0, 0}}, {{4, 0, 1}}});
+  EXPECT_EQ(vok::LogVerbosity(), 1);
+  auto without = BaseOptions();
+  system.ReadOptions(*without, true);
+  EXPECT_EQ(vok::LogVerbosity(), 1);
+  ASSERT_EQ(system.Run(2), 0);
+  log.Clear();
+  system.PrintSummary();
+  EXPECT_EQ(log.Text().rfind("\nSystem summary:\n", 0), 0u);
+  EXPECT_EQ(log.Text().find("Lattice engine summary:"), std::string::npos);
+  log.Clear();
+  system.PrintResults(1, nullptr, nullptr, nullptr, nullptr);
+  const std::string listing = std::regex_replace(log.Text(), std::regex(" *-?[0-9]+"), "#");
+  EXPECT_EQ(listing.rfind("\nUtt:   score (  clm)\n#:# (#): \xB0\xA1\xB0\xA2 \xB0\xA3 \n", 0), 0u) << listing;
+  vok::SetLogResources(nullptr);
+  EXPECT_EQ(vok::LogVerbosity(), 0);
+}
+
 TEST(LMBackendEngineTest, MissingModelsAreReportedNotDereferenced) {
   vok_test::CapturedMessages messages;
   Resources options;
@@ -341,6 +369,16 @@ TEST(LMBackendEngineTest, ModelNamesLongerThanTheirFieldAreRefused) {
   EXPECT_NE(fitting.core(), nullptr);
 }
 
+// The back end's options for a lexicon read from its text form with its
+// binary copy at `binary`.
+void PutBinaryLexiconOptions(const vok_test::SmallLanguage& language, const std::string& binary,
+                             Resources* options) {
+  options->PutInt("LMBackend", "WordInsertionPenalty", 0);
+  options->Put("LMBackend", "LexiconFile", language.lexicon_path.c_str());
+  options->Put("LMBackend", "CoreLMFile", language.model_path.c_str());
+  options->Put("LMBackend", "BinaryLexiconFile", binary.c_str());
+}
+
 TEST(LMBackendEngineTest, WritesAndReadsTheBinaryLexicon) {
   vok_test::CapturedMessages messages;
   vok_test::SmallLanguage language;
@@ -348,10 +386,7 @@ TEST(LMBackendEngineTest, WritesAndReadsTheBinaryLexicon) {
   const std::string binary = vok_test::LatticeTempPath("lexicon.bin");
   std::remove(binary.c_str());
   Resources options;
-  options.PutInt("LMBackend", "WordInsertionPenalty", 0);
-  options.Put("LMBackend", "LexiconFile", language.lexicon_path.c_str());
-  options.Put("LMBackend", "CoreLMFile", language.model_path.c_str());
-  options.Put("LMBackend", "BinaryLexiconFile", binary.c_str());
+  PutBinaryLexiconOptions(language, binary, &options);
   {
     CLMBackendEngine back_end(options);
     ASSERT_NE(back_end.lexicon(), nullptr);
@@ -362,6 +397,25 @@ TEST(LMBackendEngineTest, WritesAndReadsTheBinaryLexicon) {
   ASSERT_NE(from_binary.lexicon(), nullptr);
   EXPECT_EQ(from_binary.lexicon()->StringToWordID("a"), 3);
   std::remove(binary.c_str());
+}
+
+TEST(LMBackendEngineTest, ABinaryLexiconThatCannotBeWrittenIsReported) {
+  vok_test::CapturedMessages messages;
+  vok_test::CapturedLog log;
+  vok::Resources verbose;
+  vok::SetLogResources(&verbose);
+  vok_test::SmallLanguage language;
+  ASSERT_TRUE(language.Load(5, std::vector<uint8_t>(25, 10), vok_test::WithSentenceWords({{"a", 3, 2}})));
+  const std::string binary = vok_test::LatticeTempPath("lexicon.bin");
+  std::remove(binary.c_str());
+  std::filesystem::create_directory(binary + ".new");
+  Resources options;
+  PutBinaryLexiconOptions(language, binary, &options);
+  CLMBackendEngine back_end(options);
+  vok::SetLogResources(nullptr);
+  ASSERT_NE(back_end.lexicon(), nullptr);
+  vok_test::ExpectBinaryCopyRefused(log.Text(), messages.Errors(), binary);
+  std::filesystem::remove(binary + ".new");
 }
 
 }  // namespace
