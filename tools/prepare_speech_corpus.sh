@@ -39,15 +39,10 @@ dev_count=${5:-60}
 readers=${READERS:-2}
 warps=${WARPS:-8}
 jobs=${JOBS:-3}
-case $readers in
-  '' | *[!0-9]* | 0) echo "$0: READERS must be a count of speakers, at least 1" >&2; exit 2 ;;
-esac
-case $warps in
-  '' | *[!0-9]* | 0) echo "$0: WARPS must be a count of voices per variant, at least 1" >&2; exit 2 ;;
-esac
-for tool in espeak-ng sox soxi iconv zcat; do
-  command -v $tool > /dev/null || { echo "$0: $tool is missing (tools/setup-debian.sh installs it)" >&2; exit 1; }
-done
+. "$(dirname "$0")/script_checks.sh"
+require_count READERS "$readers" speakers
+require_count WARPS "$warps" "voices per variant"
+require_tools espeak-ng sox soxi iconv zcat
 for file in "$language/Pron.txt" "$language/Syllable"; do
   [ -f "$file" ] || { echo "$0: $file is missing (build the language data first)" >&2; exit 1; }
 done

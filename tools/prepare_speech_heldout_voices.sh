@@ -31,12 +31,9 @@ out=$2
 fortunes=${3:-data/generated/heldout-sources/fortunes-chinese}
 per_voice=${VOICE_CLAUSES:-16}
 jobs=${JOBS:-3}
-case $per_voice in
-  '' | *[!0-9]* | 0) echo "$0: VOICE_CLAUSES must be a count of clauses, at least 1" >&2; exit 2 ;;
-esac
-for tool in espeak-ng sox iconv; do
-  command -v $tool > /dev/null || { echo "$0: $tool is missing (tools/setup-debian.sh installs it)" >&2; exit 1; }
-done
+. "$(dirname "$0")/script_checks.sh"
+require_count VOICE_CLAUSES "$per_voice" clauses
+require_tools espeak-ng sox iconv
 for file in "$language/Pron.txt" "$fortunes"; do
   [ -f "$file" ] || { echo "$0: $file is missing (tools/setup-debian.sh copies the fortune file; build the language data first)" >&2; exit 1; }
 done
