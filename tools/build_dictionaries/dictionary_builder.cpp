@@ -14,6 +14,7 @@
 #include "kernel/cell_analysis.h"
 #include "kernel/cluster_file.h"
 #include "kernel/code_page.h"
+#include "kernel/feature_distance.h"
 #include "kernel/feature_file.h"
 #include "kernel/kernel_core.h"
 #include "kernel/olzun.h"
@@ -83,39 +84,60 @@ std::vector<std::uint16_t> Divisors(const std::vector<AnalysedSample>& samples, 
   return divisors;
 }
 
-// The kernel's cluster screening distance of a coarse vector.
-std::int32_t ScreeningDistance(std::span<const std::uint8_t> centroid, std::span<const std::uint8_t> vector) {
-  std::int32_t sum = 0;
-  for (std::size_t j = 0; j < centroid.size(); ++j) {
-    const std::int32_t half = (static_cast<std::int32_t>(centroid[j]) - vector[j]) >> 1;
-    sum += half * half;
+// Cluster centroids in one block, one after another, so that the searches
+// for the nearest one run through contiguous bytes.
+class Centroids {
+ public:
+  Centroids() = default;
+  Centroids(std::size_t count, std::size_t width) : width_(width), bytes_(count * width) {}
+
+  std::size_t size() const { return width_ == 0 ? 0 : bytes_.size() / width_; }
+  std::span<std::uint8_t> operator[](std::size_t k) { return {&bytes_[k * width_], width_}; }
+  std::span<const std::uint8_t> operator[](std::size_t k) const { return {&bytes_[k * width_], width_}; }
+
+  // The centroid nearest to `vector` by `distance` (centroid, vector,
+  // width); the first of equally near ones.
+  template <typename Distance>
+  std::size_t Nearest(std::span<const std::uint8_t> vector, Distance distance) const {
+    std::size_t nearest = 0;
+    std::int64_t least = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t k = 0; k < size(); ++k) {
+      const std::int64_t d = distance(&bytes_[k * width_], vector.data(), width_);
+      if (d < least) {
+        least = d;
+        nearest = k;
+      }
+    }
+    return nearest;
   }
-  return sum / 128;
-}
 
-// The `count` clusters nearest to `vector`, nearest first, by `distance`.
-template <typename Distance>
-std::vector<std::size_t> Nearest(const std::vector<std::vector<std::uint8_t>>& centroids,
-                                 std::span<const std::uint8_t> vector, std::size_t count, Distance distance) {
-  std::vector<std::pair<std::int64_t, std::size_t>> order;
-  order.reserve(centroids.size());
-  for (std::size_t k = 0; k < centroids.size(); ++k) order.push_back({distance(centroids[k], vector), k});
-  count = std::min(count, order.size());
-  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count), order.end());
-  std::vector<std::size_t> nearest;
-  for (std::size_t n = 0; n < count; ++n) nearest.push_back(order[n].second);
-  return nearest;
-}
+ private:
+  std::size_t width_ = 0;
+  std::vector<std::uint8_t> bytes_;
+};
 
-std::vector<std::vector<std::uint8_t>> KMeans(const std::vector<const AnalysedSample*>& samples,
-                                              std::size_t k_count, int iterations, unsigned jobs) {
-  std::vector<std::vector<std::uint8_t>> centroids;
-  for (std::size_t k = 0; k < k_count; ++k)
-    centroids.push_back(samples[k * samples.size() / k_count]->coarse);
+// The kernel's cluster screening distance of a coarse vector, and the
+// k-means one.
+constexpr auto kScreeningDistance = [](const std::uint8_t* centroid, const std::uint8_t* vector,
+                                       std::size_t width) {
+  return kernel::HalvedSquaredDifferenceSum(centroid, vector, width) / 128;
+};
+constexpr auto kSquaredDistance = [](const std::uint8_t* centroid, const std::uint8_t* vector,
+                                     std::size_t width) {
+  return kernel::SquaredDifferenceSum(centroid, vector, width);
+};
+
+Centroids KMeans(const std::vector<const AnalysedSample*>& samples, std::size_t k_count, int iterations,
+                 unsigned jobs) {
+  Centroids centroids(k_count, kernel::kCoarseFeatureCount);
+  for (std::size_t k = 0; k < k_count; ++k) {
+    const std::vector<std::uint8_t>& start = samples[k * samples.size() / k_count]->coarse;
+    std::copy(start.begin(), start.end(), centroids[k].begin());
+  }
   std::vector<std::size_t> assignment(samples.size());
   for (int iteration = 0; iteration < iterations; ++iteration) {
     ParallelFor(samples.size(), jobs, [&](std::size_t i) {
-      assignment[i] = Nearest(centroids, samples[i]->coarse, 1, SquaredDistance)[0];
+      assignment[i] = centroids.Nearest(samples[i]->coarse, kSquaredDistance);
     });
     std::vector<std::vector<std::int64_t>> sums(k_count,
                                                 std::vector<std::int64_t>(kernel::kCoarseFeatureCount));
@@ -326,7 +348,7 @@ struct Placement {
 struct Layout {
   std::vector<std::uint16_t> fine_divisors;
   std::vector<std::uint16_t> coarse_divisors;
-  std::vector<std::vector<std::uint8_t>> centroids;
+  Centroids centroids;
   std::size_t lists_per_record = 1;
 };
 
@@ -337,7 +359,10 @@ BaseDictionary WriteFiles(kernel::CodePage code_page, const Layout& layout,
   std::vector<kernel::FeatureRecord> records;
   std::vector<kernel::SegmentList> lists;
   std::vector<kernel::ClusterDefinition> clusters(layout.centroids.size());
-  for (std::size_t k = 0; k < clusters.size(); ++k) clusters[k].centroid = layout.centroids[k];
+  for (std::size_t k = 0; k < clusters.size(); ++k) {
+    const std::span<const std::uint8_t> centroid = layout.centroids[k];
+    clusters[k].centroid.assign(centroid.begin(), centroid.end());
+  }
   for (std::size_t c = 0; c < per_character.size(); ++c) {
     const auto base = static_cast<std::int32_t>(records.size());
     for (const Placement& placement : placements[c])
@@ -453,7 +478,7 @@ bool AddRecordsForLostProbes(kernel::CodePage code_page, const BaseDictionary& f
     records.records.insert(records.records.end(), added.records.begin(), added.records.end());
     records.lists.insert(records.lists.end(), added.lists.begin(), added.lists.end());
     for (std::size_t i = 0; i < lost[r].size(); ++i) {
-      const std::size_t cluster = Nearest(layout.centroids, lost[r][i].coarse, 1, ScreeningDistance)[0];
+      const std::size_t cluster = layout.centroids.Nearest(lost[r][i].coarse, kScreeningDistance);
       placements[r].push_back({cluster, first + added.record_of_sample[i]});
     }
   });
@@ -504,7 +529,7 @@ BaseDictionary BuildBaseDictionary(kernel::CodePage code_page, const std::vector
   const std::size_t k_count = std::clamp<std::size_t>(options.clusters, 1, clustered.size());
   layout.centroids = KMeans(clustered, k_count, options.iterations, options.jobs);
   const auto nearest_cluster = [&](const AnalysedSample& sample) {
-    return Nearest(layout.centroids, sample.coarse, 1, ScreeningDistance)[0];
+    return layout.centroids.Nearest(sample.coarse, kScreeningDistance);
   };
   // Each of the first samples of a character puts its record into the
   // cluster that the kernel's screening finds nearest to it.
