@@ -182,13 +182,15 @@ std::vector<kernel::SegmentList> GroupLists(std::span<const AnalysedSample> samp
   };
   const std::size_t n = members.size();
   constexpr long kFar = std::numeric_limits<long>::max() / 4;
+  // The distance weighs both matchings of both lists alike, so it is the
+  // same either way round: each pair is compared once.
   std::vector<long> distance(n * n, kFar);
   for (std::size_t i = 0; i < n; ++i) {
     if (!comparable(list_of(members[i]))) continue;
     kernel::SegmentComparer comparer(list_of(members[i]));
-    for (std::size_t j = 0; j < n; ++j) {
-      if (j != i && comparable(list_of(members[j])))
-        distance[i * n + j] = comparer.Distance(list_of(members[j]));
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (comparable(list_of(members[j])))
+        distance[i * n + j] = distance[j * n + i] = comparer.Distance(list_of(members[j]));
     }
     distance[i * n + i] = 0;
   }

@@ -5,9 +5,12 @@
 #include <fstream>
 #include <string>
 
+#include "kernel/cell.h"
 #include "kernel/cluster_file.h"
 #include "kernel/feature_file.h"
 #include "kernel/olzun.h"
+#include "kernel/segment_distance.h"
+#include "kernel/segment_extractor.h"
 #include "kernel/segment_list_file.h"
 #include "platform/file_access.h"
 #include "platform/system_info.h"
@@ -113,6 +116,39 @@ TEST(InkSynthesisTest, SameSeedSameInkOtherSeedOtherInk) {
   ASSERT_TRUE(view);
   EXPECT_GE(view->stroke_count(), 1u);
   EXPECT_LE(view->stroke_count(), 2u);
+}
+
+// The builder compares each pair of a group's segment lists once: the
+// re-ranking distance must not depend on which list is the cell's.
+TEST(SegmentDistanceTest, SameEitherWayRound) {
+  const std::vector<std::vector<build_dictionaries::Median>> characters = {
+      {{{200, 700}, {800, 700}}, {{100, 100}, {900, 100}}},
+      {{{500, 850}, {450, 500}, {100, 0}}, {{500, 450}, {900, 0}}},
+      {{{200, 700}, {200, 100}}, {{200, 700}, {800, 700}, {800, 100}}, {{200, 100}, {800, 100}}},
+      {{{650, 800}, {250, 750}}, {{150, 450}, {850, 450}}, {{500, 750}, {500, -50}}}};
+  std::vector<kernel::SegmentList> lists;
+  for (std::size_t c = 0; c < characters.size(); ++c) {
+    for (std::size_t n = 0; n < 4; ++n) {
+      const auto ink = build_dictionaries::SynthesizeInk(
+          characters[c], build_dictionaries::DictionaryStyle(n * 2 + 1), build_dictionaries::DictionarySeed(c, n));
+      const auto view = wrendle::StrokeListView::Parse(ink);
+      ASSERT_TRUE(view);
+      const auto cell = kernel::TakeCell(*view);
+      ASSERT_TRUE(cell);
+      lists.push_back(
+          kernel::ExtractSegments(kernel::SegmentMode::kQuick, cell->points, kernel::kKernelSegmentLimit).segments);
+    }
+  }
+  std::size_t sizes_differ = 0;
+  for (const kernel::SegmentList& a : lists) {
+    kernel::SegmentComparer from_a(a);
+    for (const kernel::SegmentList& b : lists) {
+      kernel::SegmentComparer from_b(b);
+      EXPECT_EQ(from_a.Distance(b), from_b.Distance(a));
+      if (a.size() != b.size()) ++sizes_differ;
+    }
+  }
+  EXPECT_GT(sizes_differ, 0u);
 }
 
 // Writes a dictionary's three files into `folder`.
