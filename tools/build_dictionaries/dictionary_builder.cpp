@@ -301,29 +301,45 @@ void ParallelFor(std::size_t count, unsigned jobs, const std::function<void(std:
 
 namespace {
 
-// Analyses `count` samples of every character of the code page under the
-// builder's seeds; in character order, the unusable ones left out.
-std::vector<AnalysedSample> AnalyseSamples(const std::vector<StrokeCharacter>& characters,
-                                           const std::vector<std::optional<std::uint16_t>>& codes,
-                                           std::size_t count, const kernel::DictionaryLayout& layout,
-                                           unsigned jobs) {
+// Analyses `count` samples of every character that one of the code pages
+// holds, under the builder's seeds, once however many of them hold it (the
+// analysis with unit divisors does not depend on the code page); then gives
+// each code page the usable samples of its characters, in character order.
+// `codes[p][c]` is the code of character c in code page p.
+std::vector<std::vector<AnalysedSample>> AnalyseSamples(
+    const std::vector<StrokeCharacter>& characters,
+    const std::vector<std::vector<std::optional<std::uint16_t>>>& codes, std::size_t count, unsigned jobs) {
+  std::vector<std::size_t> holders(characters.size());
+  for (const auto& page_codes : codes) {
+    for (std::size_t c = 0; c < characters.size(); ++c) holders[c] += page_codes[c] ? 1 : 0;
+  }
+  const kernel::DictionaryLayout unit = UnitLayout(kernel::CodePage::kGb2312);
   std::vector<AnalysedSample> all(characters.size() * count);
   ParallelFor(characters.size(), jobs, [&](std::size_t c) {
-    const std::optional<std::uint16_t> code = codes[c];
-    if (!code) return;
+    if (holders[c] == 0) return;
     for (std::size_t n = 0; n < count; ++n) {
       AnalysedSample& sample = all[c * count + n];
       sample.character = c;
-      sample.code = *code;
       sample.variant = n;
-      Analyse(sample, SynthesizeInk(characters[c].medians, DictionaryStyle(n), DictionarySeed(c, n)), layout);
+      Analyse(sample, SynthesizeInk(characters[c].medians, DictionaryStyle(n), DictionarySeed(c, n)), unit);
     }
   });
-  std::vector<AnalysedSample> samples;
-  for (AnalysedSample& sample : all) {
-    if (sample.usable) samples.push_back(std::move(sample));
+  std::vector<std::vector<AnalysedSample>> per_page(codes.size());
+  for (std::size_t p = 0; p < codes.size(); ++p) {
+    for (std::size_t c = 0; c < characters.size(); ++c) {
+      const std::optional<std::uint16_t> code = codes[p][c];
+      if (!code) continue;
+      // The last code page to take a character's samples takes them over.
+      const bool last = --holders[c] == 0;
+      for (std::size_t n = 0; n < count; ++n) {
+        AnalysedSample& sample = all[c * count + n];
+        if (!sample.usable) continue;
+        per_page[p].push_back(last ? std::move(sample) : sample);
+        per_page[p].back().code = *code;
+      }
+    }
   }
-  return samples;
+  return per_page;
 }
 
 void Divide(AnalysedSample& sample, const std::vector<std::uint16_t>& fine_divisors,
@@ -487,16 +503,10 @@ bool AddRecordsForLostProbes(kernel::CodePage code_page, const BaseDictionary& f
   return true;
 }
 
-}  // namespace
-
-BaseDictionary BuildBaseDictionary(kernel::CodePage code_page, const std::vector<StrokeCharacter>& characters,
-                                   const CodePageMap& map, const BuildOptions& options) {
-  const auto variants = static_cast<std::size_t>(std::clamp<int>(options.samples, 1, kMaxDictionaryVariants));
-  const kernel::DictionaryLayout unit = UnitLayout(code_page);
-  // The conversion handles of the map are not shared between threads.
-  std::vector<std::optional<std::uint16_t>> codes;
-  for (const StrokeCharacter& character : characters) codes.push_back(map.CodeOf(character.utf8));
-  std::vector<AnalysedSample> samples = AnalyseSamples(characters, codes, variants, unit, options.jobs);
+// The dictionary of one code page from the analysed samples of its
+// characters.
+BaseDictionary BuildFromSamples(kernel::CodePage code_page, const std::vector<StrokeCharacter>& characters,
+                                std::vector<AnalysedSample> samples, const BuildOptions& options) {
   BaseDictionary dictionary;
   if (samples.empty()) return dictionary;
 
@@ -565,6 +575,38 @@ BaseDictionary BuildBaseDictionary(kernel::CodePage code_page, const std::vector
   BaseDictionary files = WriteFiles(code_page, layout, per_character, placements);
   files.refining_passes = static_cast<std::size_t>(pass);
   return files;
+}
+
+}  // namespace
+
+std::vector<BaseDictionary> BuildBaseDictionaries(std::span<const CodePageSource> code_pages,
+                                                  const std::vector<StrokeCharacter>& characters,
+                                                  const BuildOptions& options) {
+  const auto variants = static_cast<std::size_t>(std::clamp<int>(options.samples, 1, kMaxDictionaryVariants));
+  // The conversion handles of the maps are not shared between threads.
+  std::vector<std::vector<std::optional<std::uint16_t>>> codes;
+  for (const CodePageSource& source : code_pages) {
+    codes.emplace_back();
+    for (const StrokeCharacter& character : characters) codes.back().push_back(source.map->CodeOf(character.utf8));
+  }
+  std::vector<std::vector<AnalysedSample>> samples = AnalyseSamples(characters, codes, variants, options.jobs);
+  // The code pages are built side by side, each on `jobs` threads, so that
+  // the stretches where one of them works alone leave no core idle.
+  std::vector<BaseDictionary> dictionaries(code_pages.size());
+  std::vector<std::thread> builds;
+  for (std::size_t p = 0; p < code_pages.size(); ++p) {
+    builds.emplace_back([&, p] {
+      dictionaries[p] = BuildFromSamples(code_pages[p].code_page, characters, std::move(samples[p]), options);
+    });
+  }
+  for (std::thread& build : builds) build.join();
+  return dictionaries;
+}
+
+BaseDictionary BuildBaseDictionary(kernel::CodePage code_page, const std::vector<StrokeCharacter>& characters,
+                                   const CodePageMap& map, const BuildOptions& options) {
+  const CodePageSource source{code_page, &map};
+  return std::move(BuildBaseDictionaries(std::span(&source, 1), characters, options).front());
 }
 
 }  // namespace build_dictionaries

@@ -228,6 +228,42 @@ TEST(DictionaryBuilderTest, BuiltFilesLoadAndRecognizeTheirCharacters) {
   }
 }
 
+// Both code pages built at once share the samples of the characters they
+// both hold; each must come out byte for byte as built alone.
+TEST(DictionaryBuilderTest, BothCodePagesAtOnceAsEachAlone) {
+  const std::vector<build_dictionaries::StrokeCharacter> characters = {
+      {"二", {{{200, 700}, {800, 700}}, {{100, 100}, {900, 100}}}},
+      {"人", {{{500, 850}, {450, 500}, {100, 0}}, {{500, 450}, {900, 0}}}},
+      {"们", {{{300, 850}, {100, 400}}, {{250, 550}, {250, -50}}, {{500, 750}, {500, -50}}}},  // GB2312 only
+      {"們", {{{300, 850}, {100, 400}}, {{250, 550}, {250, -50}}, {{500, 800}, {900, 800}}}},  // Big5 only
+      {"口", {{{200, 700}, {200, 100}}, {{200, 700}, {800, 700}, {800, 100}}, {{200, 100}, {800, 100}}}},
+  };
+  build_dictionaries::BuildOptions options;
+  options.samples = 8;
+  options.clusters = 3;
+  options.jobs = 2;
+  options.probes = 6;
+  options.refining_passes = 1;
+  const CodePageMap gb2312(CodePage::kGb2312);
+  const CodePageMap big5(CodePage::kBig5);
+  const std::array<build_dictionaries::CodePageSource, 2> sources = {
+      build_dictionaries::CodePageSource{CodePage::kGb2312, &gb2312},
+      build_dictionaries::CodePageSource{CodePage::kBig5, &big5}};
+  const auto together = build_dictionaries::BuildBaseDictionaries(sources, characters, options);
+  ASSERT_EQ(together.size(), 2u);
+  for (std::size_t p = 0; p < sources.size(); ++p) {
+    const auto alone =
+        build_dictionaries::BuildBaseDictionary(sources[p].code_page, characters, *sources[p].map, options);
+    EXPECT_EQ(together[p].characters, 4u);
+    EXPECT_EQ(together[p].refining_passes, 1u);
+    EXPECT_EQ(together[p].records, alone.records);
+    EXPECT_EQ(together[p].features, alone.features) << p;
+    EXPECT_EQ(together[p].segment_lists, alone.segment_lists) << p;
+    EXPECT_EQ(together[p].clusters, alone.clusters) << p;
+  }
+  EXPECT_NE(together[0].features, together[1].features);
+}
+
 // Characters that differ in the length of a stroke or two: many of their
 // hasty probes go to the other one. A refining pass turns the probes each
 // character lost into records of its own, so that the refined dictionary
