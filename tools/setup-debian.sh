@@ -95,6 +95,43 @@ for language in zh-TW zh-CN; do
   fi
 done
 
+# Held-out text of other registers than the documentation, for the keyboard
+# and script conversion benchmarks, pinned and copied out of the packages
+# without installing them; no generator reads these packages
+# (tools/prepare_heldout_text.sh makes the sets):
+# - the Chinese dummy-text package of TeX Live (zhlipsum 1.2.0, LPPL 1.3c):
+#   Lu Xun's story "Zhufu" (fiction with dialogue) and an encyclopedia
+#   article on aspirin;
+# - the Chinese fortune file of fortunes-zh 2.98 (GPL-3+): its folk proverbs
+#   (sayings, the spoken register);
+# - the GNOME desktop help in Simplified Chinese (CC BY-SA 3.0; documentation
+#   of another kind than the LibreOffice help the China model counts).
+heldout_sources=data/generated/heldout-sources
+if [ ! -f "$heldout_sources/zhlipsum-utf8.def" ]; then
+  download=$(mktemp -d)
+  (cd "$download" && apt-get download -q texlive-lang-chinese=2022.20230122-1)
+  dpkg -x "$download"/texlive-lang-chinese_*.deb "$download/unpacked"
+  mkdir -p "$heldout_sources"
+  cp "$download/unpacked/usr/share/texlive/texmf-dist/tex/latex/zhlipsum/zhlipsum-utf8.def" "$heldout_sources/"
+  rm -rf "$download"
+fi
+if [ ! -f "$heldout_sources/fortunes-chinese" ]; then
+  download=$(mktemp -d)
+  (cd "$download" && apt-get download -q fortunes-zh=2.98)
+  dpkg -x "$download"/fortunes-zh_*.deb "$download/unpacked"
+  mkdir -p "$heldout_sources"
+  cp "$download/unpacked/usr/share/games/fortunes/chinese" "$heldout_sources/fortunes-chinese"
+  rm -rf "$download"
+fi
+if [ ! -d "$heldout_sources/usr/share/help/zh_CN" ]; then
+  download=$(mktemp -d)
+  (cd "$download" && apt-get download -q gnome-user-docs=43.0-2)
+  dpkg -x "$download"/gnome-user-docs_*.deb "$download/unpacked"
+  mkdir -p "$heldout_sources/usr/share/help"
+  cp -r "$download/unpacked/usr/share/help/zh_CN" "$heldout_sources/usr/share/help/"
+  rm -rf "$download"
+fi
+
 # The single-stroke SVG fonts that the letter templates are built from,
 # pinned, copied out of the package without installing it.
 letter_fonts=data/generated/inkscape

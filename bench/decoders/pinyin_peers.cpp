@@ -88,9 +88,17 @@ class CommitCollector : public CIMIWinHandler {
   std::string committed_;
 };
 
+// Its user data (the history it learns from what it commits, and its user
+// dictionary) goes to a folder of the run's own instead of the user's home,
+// and the history is forgotten before each sentence: every sentence is
+// converted from the same state, as the other converters convert it, without
+// learning from the held-out sentences before it (or from earlier runs).
 class SunPinyinPeer : public PinyinPeer {
  public:
-  SunPinyinPeer() {
+  explicit SunPinyinPeer(const std::string& user_folder) {
+    std::filesystem::remove_all(user_folder);
+    std::filesystem::create_directories(user_folder);
+    ASimplifiedChinesePolicy::instance().setUserDataDir(user_folder);
     CSunpinyinSessionFactory& factory = CSunpinyinSessionFactory::getFactory();
     factory.setPinyinScheme(CSunpinyinSessionFactory::QUANPIN);
     view_ = factory.createSession();
@@ -103,6 +111,7 @@ class SunPinyinPeer : public PinyinPeer {
   const char* name() const override { return "sunpinyin"; }
   std::string Convert(std::string_view pinyin) override {
     view_->clearIC();
+    if (CICHistory* history = view_->getIC()->getHistoryMemory()) history->clear();
     collector_.Take();
     for (char key : pinyin)
       view_->onKeyEvent(CKeyEvent(static_cast<unsigned>(key), static_cast<unsigned>(key), 0));
@@ -166,7 +175,8 @@ std::vector<std::unique_ptr<PinyinPeer>> MakePinyinPeers([[maybe_unused]] const 
     peers.push_back(std::move(peer));
 #endif
 #if WRENDLE_HAVE_SUNPINYIN
-  if (auto peer = std::make_unique<SunPinyinPeer>(); peer->ok()) peers.push_back(std::move(peer));
+  if (auto peer = std::make_unique<SunPinyinPeer>(work_folder + "/sunpinyin"); peer->ok())
+    peers.push_back(std::move(peer));
 #endif
 #if WRENDLE_HAVE_RIME
   if (auto peer = std::make_unique<RimePeer>(work_folder + "/rime"); peer->ok())

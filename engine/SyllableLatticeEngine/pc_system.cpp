@@ -73,6 +73,10 @@ int ReadMapLines(const char* path, const char* loader,
   return lines;
 }
 
+HashKey TermKey(const CPCSystem::Term* term) {
+  return {term->simplified, static_cast<int>(std::strlen(term->simplified))};
+}
+
 }  // namespace
 
 CPCSystem::CPCSystem(const Resources& resources) {
@@ -85,6 +89,7 @@ CPCSystem::CPCSystem(const Resources& resources) {
     sc_system_->confusion_engine()->set_values_only(true);
   }
   char_map_ = std::make_unique<StringMap>(kCharMapCapacity);
+  term_table_ = std::make_unique<HashTable<Term>>(kTermTableSize, TermKey);
   const std::string char_map = FileName(resources, "CPCSystem", "GBToBig5MapFile");
   if (!char_map.empty()) LoadCharMap(char_map.c_str());
   const std::string term_map = FileName(resources, "CPCSystem", "GBToBig5TermMapFile");
@@ -93,11 +98,16 @@ CPCSystem::CPCSystem(const Resources& resources) {
 
 CPCSystem::~CPCSystem() = default;
 
-bool CPCSystem::AddWordIfNew(const char* word) {
+bool CPCSystem::AddWordIfNew(const char* word, int core_class) {
   CLexicon* lexicon = back_end_ ? back_end_->lexicon() : nullptr;
   if (!lexicon) return false;
   if (lexicon->StringToWordID(word) != CLexicon::kNoWord) return true;
-  return lexicon->AddWord(word, kNewWordCoreClass, kNewWordScore, kNewWordPageClass, kNewWordScore) >= 0;
+  return lexicon->AddWord(word, core_class, kNewWordScore, kNewWordPageClass, kNewWordScore) >= 0;
+}
+
+int CPCSystem::TermCoreClass() const {
+  const int unknown = back_end_ ? back_end_->GetCoreUnknownClass() : CLMBackendEngine::kNoClass;
+  return unknown == CLMBackendEngine::kNoClass ? kNewWordCoreClass : unknown;
 }
 
 int CPCSystem::LoadCharMap(const char* path) {
@@ -111,7 +121,7 @@ int CPCSystem::LoadCharMap(const char* path) {
     for (std::size_t i = 2; i < line->size(); i += 2) {
       const std::string alternative = line->substr(i, 2);
       if (sc_system_) {
-        if (!AddWordIfNew(alternative.c_str())) ++report->refused_words;
+        if (!AddWordIfNew(alternative.c_str(), kNewWordCoreClass)) ++report->refused_words;
         if (sc_system_->AddConfusion(simplified.c_str(), alternative.c_str(), kCharacterConfusionScore) != 0)
           ++report->refused_entries;
       }
@@ -130,7 +140,7 @@ int CPCSystem::LoadTermMap(const char* path) {
       return;
     }
     if (!sc_system_) return;
-    if (!AddWordIfNew(tokens[1].c_str())) ++report->refused_words;
+    if (!AddWordIfNew(tokens[1].c_str(), TermCoreClass())) ++report->refused_words;
     if (sc_system_->AddConfusion(tokens[0].c_str(), tokens[1].c_str(), kTermConfusionScore) != 0)
       ++report->refused_entries;
   });
@@ -175,11 +185,7 @@ int CPCSystem::MapText(const char* text, std::string* output) const {
 void CPCSystem::ConvertCharacters(const std::string& segment, std::string* output) const {
   for (std::size_t i = 0; i + 1 < segment.size(); i += 2) {
     char traditional[3];
-    if (ConvertChar(segment.c_str() + i, traditional) == 0) {
-      output->append(traditional, 2);
-    } else {
-      output->append(kUnmapped, 2);
-    }
+    if (ConvertChar(segment.c_str() + i, traditional) == 0) output->append(traditional, 2);
   }
 }
 
@@ -204,7 +210,7 @@ int CPCSystem::ConvertText(const char* text, std::string* output) {
   std::string segment;
   for (std::size_t pos = 0; pos < length;) {
     if (CharacterLength(text, pos, length) == 1) {
-      FlushSegment(&segment, output);
+      if (sc_system_) FlushSegment(&segment, output);
       output->push_back(text[pos++]);
       continue;
     }
@@ -212,17 +218,15 @@ int CPCSystem::ConvertText(const char* text, std::string* output) {
     pos += 2;
     char traditional[3];
     if (!sc_system_) {
-      output->append(kUnmapped, 2);
+      // Nothing converts without a back end: the caller learns that the
+      // Chinese text was lost.
       result = -1;
-    } else if (std::strcmp(character, kUnmapped) == 0 || ConvertChar(character, traditional) != 0) {
-      FlushSegment(&segment, output);
-      output->append(kUnmapped, 2);
-    } else {
+    } else if (std::strcmp(character, kUnmapped) != 0 && ConvertChar(character, traditional) == 0) {
       segment.append(character, 2);
       if (segment.size() >= 2 * static_cast<std::size_t>(kSegmentCharacters)) FlushSegment(&segment, output);
     }
   }
-  FlushSegment(&segment, output);
+  if (sc_system_) FlushSegment(&segment, output);
   return result;
 }
 

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/hash_table.h"
+
 namespace vok {
 
 class CLMBackendEngine;
@@ -20,11 +22,13 @@ class StringMap;
 class CPCSystem {
  public:
   static constexpr int kCharMapCapacity = 15000;
+  static constexpr int kTermTableSize = 3000;
   static constexpr int kFileNameBytes = 100;
   static constexpr int kMapLineBytes = 16000;
   static constexpr int kTermLineBytes = 200;
-  // Characters and terms the lexicon lacks are added under these classes
-  // with this score byte in both models.
+  // Characters the lexicon lacks are added under these classes with this
+  // score byte in both models; terms under the core model's class of
+  // "<UNK>" (kNewWordCoreClass without a core model) and kNewWordPageClass.
   static constexpr int kNewWordCoreClass = 1000;
   static constexpr int kNewWordPageClass = 3000;
   static constexpr int kNewWordScore = 200;
@@ -34,8 +38,14 @@ class CPCSystem {
   // confusion engine holds 512 bytes, and its cost grows with the square of
   // the run.
   static constexpr int kSegmentCharacters = 200;
-  // What an unmapped double-byte character becomes.
+  // What an unmapped Traditional character becomes.
   static constexpr char kUnmapped[3] = "\xFE\xFE";
+
+  // An entry of the term table: a Simplified term and its Traditional form.
+  struct Term {
+    const char* simplified;
+    const char* traditional;
+  };
 
   // Section "LMBackend": a back end and its character-sequence system only
   // when "BinaryLexiconFile" names an existing file. Section "CPCSystem":
@@ -47,10 +57,11 @@ class CPCSystem {
   CPCSystem& operator=(const CPCSystem&) = delete;
 
   // Simplified to Traditional, appended to the output: runs of convertible
-  // characters are decoded, single bytes copied, characters without
-  // alternatives written as 0xFE 0xFE. 0, or -1 for a null text and for a
-  // text with double-byte characters when there is no back end (those are
-  // then written as 0xFE 0xFE).
+  // characters are decoded, single bytes copied (they end a run), and
+  // double-byte characters without alternatives skipped (the run goes on
+  // across them). 0, or -1 for a null text and for a text with double-byte
+  // characters when there is no back end (only its single bytes are then
+  // written).
   int ConvertText(const char* text, std::string* output);
   // Traditional to Simplified, character by character, appended to the
   // output; unmapped double-byte characters become 0xFE 0xFE. 0, or -1 for a
@@ -74,10 +85,14 @@ class CPCSystem {
   CLMBackendEngine* back_end() const { return back_end_.get(); }
   CSCSystem* sc_system() const { return sc_system_.get(); }
   const StringMap& char_map() const { return *char_map_; }
+  const HashTable<Term>& term_table() const { return *term_table_; }
 
  private:
-  // The Traditional word enters the lexicon when it is not a word yet.
-  bool AddWordIfNew(const char* word);
+  // The Traditional word enters the lexicon under the core class when it is
+  // not a word yet.
+  bool AddWordIfNew(const char* word, int core_class);
+  // The core model's class of "<UNK>", kNewWordCoreClass without one.
+  int TermCoreClass() const;
   // Decodes the pending run into the output, then empties it.
   void FlushSegment(std::string* segment, std::string* output);
   // The first alternative of every character of the run.
@@ -86,6 +101,8 @@ class CPCSystem {
   std::unique_ptr<CLMBackendEngine> back_end_;
   std::unique_ptr<CSCSystem> sc_system_;
   std::unique_ptr<StringMap> char_map_;
+  // Made and freed with the converter; nothing fills it.
+  std::unique_ptr<HashTable<Term>> term_table_;
 };
 
 }  // namespace vok

@@ -43,7 +43,7 @@ void PrintUsage() {
          "                             [--core-classes N] [--page-classes N] [--page-words on|off]\n"
          "                             [--domain-text DOCUMENT-LIST [--domain-weight W] [--domain-discount "
          "D]\n"
-         "                              [--exclude-sentences FILE]]\n";
+         "                              [--exclude-sentences FILE ...]]\n";
 }
 
 bool ParseCount(const std::string& text, int* value) {
@@ -89,8 +89,8 @@ void PrintFigures(const char* name, const bld::HeldOutFigures& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string script, folder, frequencies, ngrams, ngram_words, phrases, characters, held_out, domain_text,
-      excluded_sentences;
+  std::string script, folder, frequencies, ngrams, ngram_words, phrases, characters, held_out, domain_text;
+  std::vector<std::string> excluded_sentences;
   bld::LanguageModelOptions options;
   bool statistics_unigrams = false;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     } else if (flag == "--domain-discount") {
       ok = ParseShare(value, &options.domain.discount) && options.domain.discount < 1;
     } else if (flag == "--exclude-sentences") {
-      excluded_sentences = value;
+      excluded_sentences.push_back(value);
     } else if (flag == "--jobs") {
       ok = ParseCount(value, &options.exchange.threads) && options.exchange.threads > 0;
     } else if (flag == "--passes") {
@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
     if (!domain_documents) return 1;
     std::vector<std::vector<int>> measured, sentences;
     std::vector<std::string> measured_texts = documents;
-    if (!excluded_sentences.empty()) measured_texts.push_back(excluded_sentences);
+    measured_texts.insert(measured_texts.end(), excluded_sentences.begin(), excluded_sentences.end());
     if (!AddDocumentSentences(measured_texts, &cutter, &measured) ||
         !AddDocumentSentences(*domain_documents, &cutter, &sentences))
       return 1;

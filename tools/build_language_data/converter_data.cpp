@@ -1,5 +1,6 @@
 #include "tools/build_language_data/converter_data.h"
 
+#include <algorithm>
 #include <set>
 #include <span>
 
@@ -31,8 +32,10 @@ bool WriteText(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-std::string WriteConverterData(const ScriptTables& tables, const std::vector<WordCount>& traditional_counts,
-                               const ConverterOptions& options, const std::string& folder) {
+namespace {
+
+std::string WriteConverterFiles(const ScriptTables& tables, const std::vector<WordCount>& traditional_counts,
+                                const ConverterOptions& options, const std::string& folder) {
   const CodePageText big5("BIG5");
   if (!big5.valid()) return "no Big5 conversion";
   // The Traditional words the converter adds when the lexicon lacks them.
@@ -101,6 +104,34 @@ std::string WriteConverterData(const ScriptTables& tables, const std::vector<Wor
     if (converted != tables.terms[i].second) return "a term does not convert to its Traditional form";
   }
   return {};
+}
+
+}  // namespace
+
+std::string WriteConverterData(const ScriptTables& tables, const std::vector<WordCount>& traditional_counts,
+                               const ConverterOptions& options, const std::string& folder) {
+  const std::string error = WriteConverterFiles(tables, traditional_counts, options, folder);
+  if (!error.empty()) return error;
+  int room = kConfusionKeys - static_cast<int>(tables.terms.size());
+  for (const auto& [gb, forms] : tables.characters) room -= forms.empty() ? 0 : 1;
+  ScriptTables checked = tables;
+  {
+    vok::Resources resources;
+    vok::PutConverterOptions(folder, &resources);
+    vok::CPCSystem converter(resources);
+    for (const auto& [gb, big5] : tables.phrases_by_characters) {
+      if (room <= 0) break;
+      std::string converted;
+      converter.ConvertText(gb.c_str(), &converted);
+      if (converted == big5) continue;
+      checked.terms.emplace_back(gb, big5);
+      --room;
+    }
+  }
+  // (A second round, with the terms in the model, finds no more.)
+  if (checked.terms.size() == tables.terms.size()) return {};
+  std::sort(checked.terms.begin(), checked.terms.end());
+  return WriteConverterFiles(checked, traditional_counts, options, folder);
 }
 
 }  // namespace build_language_data

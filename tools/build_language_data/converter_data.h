@@ -23,7 +23,9 @@ inline constexpr int kConfusionKeys = 30000;
 
 // Writes the files and checks them through the engine's converter: every
 // line loads, nothing is refused, and each term converts to its Traditional
-// form. Empty, or the reason of the failure.
+// form. The phrases the characters give that the converter still converts
+// wrong then join the terms, as many as the confusion map holds, and the
+// files are written again. Empty, or the reason of the failure.
 std::string WriteConverterData(const ScriptTables& tables, const std::vector<WordCount>& traditional_counts,
                                const ConverterOptions& options, const std::string& folder);
 

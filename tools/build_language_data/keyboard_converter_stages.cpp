@@ -1,5 +1,6 @@
 #include "tools/build_language_data/keyboard_converter_stages.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <map>
@@ -61,7 +62,8 @@ int RunConverterStage(const std::vector<std::string>& arguments) {
   std::multimap<std::string, std::string> values;
   ConverterOptions options;
   const bool parsed =
-      ParsePairs(arguments, {"data", "characters", "phrases", "reverse", "frequencies", "words"}, &values);
+      ParsePairs(arguments, {"data", "characters", "phrases", "reverse", "variants", "frequencies", "words"},
+                 &values);
   const std::string words = Value(values, "words");
   if (!words.empty()) {
     const auto [end, error] =
@@ -73,7 +75,9 @@ int RunConverterStage(const std::vector<std::string>& arguments) {
     std::cerr
         << "usage: build_language_data converter --data DIR --characters STCharacters.txt --phrases "
            "STPhrases.txt\n"
-           "                           --reverse TSCharacters.txt --frequencies essay.txt [--words N]\n";
+           "                           --reverse TSCharacters.txt [--variants TWVariants.txt] --frequencies "
+           "essay.txt\n"
+           "                           [--words N]\n";
     return 2;
   }
   std::unordered_map<std::string, std::optional<std::string>> texts;
@@ -85,19 +89,43 @@ int RunConverterStage(const std::vector<std::string>& arguments) {
       return 1;
     }
   }
+  std::optional<std::string> variants = std::string();
+  if (const std::string path = Value(values, "variants"); !path.empty()) variants = ReadSourceText(path);
+  if (!variants) {
+    std::cerr << "build_language_data converter: cannot read --variants " << Value(values, "variants") << "\n";
+    return 1;
+  }
+  const RegionalVariants regional(*variants);
   const tools::TextCodec gb_to_utf8("GB2312", "UTF-8"), utf8_to_gb("UTF-8", "GB2312"),
       utf8_to_big5("UTF-8", "BIG5");
   if (!gb_to_utf8.valid() || !utf8_to_gb.valid() || !utf8_to_big5.valid()) {
     std::cerr << "build_language_data converter: no code-page conversion\n";
     return 1;
   }
-  const std::vector<WordCount> counts = ReadWordCounts(*texts["frequencies"]);
+  // The Traditional words in the regional forms; counts of words that meet
+  // in one form add up.
+  std::vector<WordCount> counts;
+  {
+    std::unordered_map<std::string, std::size_t> index;
+    for (WordCount c : ReadWordCounts(*texts["frequencies"])) {
+      c.word = regional.Apply(c.word);
+      const auto [it, added] = index.emplace(c.word, counts.size());
+      if (added) {
+        counts.push_back(std::move(c));
+      } else {
+        counts[it->second].count += c.count;
+      }
+    }
+    std::stable_sort(counts.begin(), counts.end(),
+                     [](const WordCount& a, const WordCount& b) { return a.count > b.count; });
+  }
   std::unordered_map<std::string, int64_t> count_of;
   for (const WordCount& c : counts) {
     if (const auto big5 = utf8_to_big5.Convert(c.word)) count_of.emplace(*big5, c.count);
   }
   const ScriptTables tables =
-      BuildScriptTables({*texts["characters"], *texts["phrases"], *texts["reverse"]}, gb_to_utf8, utf8_to_gb,
+      BuildScriptTables({*texts["characters"], *texts["phrases"], *texts["reverse"], *variants}, gb_to_utf8,
+                        utf8_to_gb,
                         utf8_to_big5, kConfusionKeys, [&](const std::string& term) {
                           const auto it = count_of.find(term);
                           return it == count_of.end() ? int64_t{0} : it->second;
@@ -109,7 +137,7 @@ int RunConverterStage(const std::vector<std::string>& arguments) {
     return 1;
   }
   std::cout << data << ": " << tables.characters.size() << " characters, " << tables.terms.size()
-            << " terms for the converter\n";
+            << " terms for the converter, and the phrases it converted wrong\n";
   return 0;
 }
 

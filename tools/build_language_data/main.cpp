@@ -133,6 +133,9 @@ int main(int argc, char** argv) {
   bld::PronunciationSources sources;
   const int entries = sources.AddDictionary(Unwrapped(*dictionary_text));
   const int characters = sources.AddCharacterReadings(*readings_text);
+  // The statistics' words are the models' vocabulary: those the dictionary
+  // lacks are read through the dictionary words they are made of.
+  sources.set_compose_missing_words(by_statistics);
   const bld::CodePageText code_page(simplified ? "GB2312" : "BIG5");
   if (!code_page.valid()) {
     std::cerr << "build_language_data: no code-page conversion\n";

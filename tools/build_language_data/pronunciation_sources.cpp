@@ -87,13 +87,57 @@ int PronunciationSources::AddCharacterReadings(const std::string& text) {
     if (line.compare(0, 2, "U+") != 0) continue;
     std::istringstream fields(line);
     std::string code, key, reading;
-    if (!(fields >> code >> key >> reading) || key != "kMandarin") continue;
+    if (!(fields >> code >> key >> reading)) continue;
+    const std::string character = UnicodeToUtf8(std::stoul(code.substr(2), nullptr, 16));
+    if (key == "kHanyuPinlu") {
+      // "xíng(2943) háng(218)"
+      auto& attested = attested_readings_[character];
+      do {
+        const auto syllable = SyllableFromMarked(reading.substr(0, reading.find('(')));
+        if (syllable) attested.push_back(*syllable);
+      } while (fields >> reading);
+      continue;
+    }
+    if (key != "kMandarin") continue;
     const auto syllable = SyllableFromMarked(reading);
     if (!syllable) continue;
-    character_readings_[UnicodeToUtf8(std::stoul(code.substr(2), nullptr, 16))] = *syllable;
+    character_readings_[character] = *syllable;
     ++taken;
   }
   return taken;
+}
+
+std::vector<Pronunciation> PronunciationSources::Composed(const std::string& word, Script script) const {
+  const auto& table = script == Script::kSimplified ? simplified_ : traditional_;
+  // Character boundaries of the UTF-8 word.
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if ((static_cast<unsigned char>(word[i]) & 0xC0) != 0x80) starts.push_back(i);
+  }
+  starts.push_back(word.size());
+  Pronunciation pron;
+  for (std::size_t at = 0; at + 1 < starts.size();) {
+    bool read = false;
+    for (std::size_t end = starts.size() - 1; end > at && !read; --end) {
+      const std::string piece = word.substr(starts[at], starts[end] - starts[at]);
+      if (end == at + 1) {
+        const auto reading = character_readings_.find(piece);
+        if (reading != character_readings_.end()) {
+          pron.push_back(reading->second);
+          read = true;
+          at = end;
+          break;
+        }
+      }
+      const auto found = table.find(piece);
+      if (found == table.end() || found->second.empty()) continue;
+      pron.insert(pron.end(), found->second.front().begin(), found->second.front().end());
+      read = true;
+      at = end;
+    }
+    if (!read) return {};
+  }
+  return {pron};
 }
 
 std::vector<Pronunciation> PronunciationSources::Lookup(const std::string& word, Script script) const {
@@ -101,7 +145,15 @@ std::vector<Pronunciation> PronunciationSources::Lookup(const std::string& word,
   std::vector<Pronunciation> prons;
   const auto found = table.find(word);
   if (found != table.end()) prons = found->second;
+  if (prons.empty() && compose_ && CharacterCount(word) > 1) return Composed(word, script);
   if (CharacterCount(word) == 1) {
+    const auto attested = attested_readings_.find(word);
+    if (attested != attested_readings_.end()) {
+      const auto unattested = [&](const Pronunciation& pron) {
+        return std::find(attested->second.begin(), attested->second.end(), pron.front()) == attested->second.end();
+      };
+      prons.erase(std::remove_if(prons.begin(), prons.end(), unattested), prons.end());
+    }
     const auto reading = character_readings_.find(word);
     if (reading != character_readings_.end()) {
       const Pronunciation preferred = {reading->second};

@@ -19,18 +19,36 @@ class PronunciationSources {
   // Adds the dictionary's entries: lines whose reading has one toned
   // syllable per character; others are skipped. Returns the lines taken.
   int AddDictionary(const std::string& text);
-  // Adds "U+XXXX<TAB>kMandarin<TAB>reading ..." lines (the first reading).
+  // Adds "U+XXXX<TAB>kMandarin<TAB>reading ..." lines (the first reading),
+  // and the readings that "kHanyuPinlu" lines attest in modern text
+  // ("reading(count) ..."). Returns the kMandarin lines taken.
   int AddCharacterReadings(const std::string& text);
 
   // The readings of a UTF-8 word in one script, the character database's
   // reading of a single character first; for a single character the
-  // dictionary lacks, that reading alone. Empty when there is none.
+  // dictionary lacks, that reading alone. A single character whose readings
+  // in modern text are attested keeps only those (and its kMandarin
+  // reading): the dictionary's rare and variant readings of a common
+  // character would otherwise spell other words with its frequency. Empty
+  // when there is none.
+  // With composing on, a word of several characters that the dictionary
+  // lacks is read as the dictionary words it is made of (longest first from
+  // its start, each by its first reading; a character alone by the
+  // character database's reading).
   std::vector<Pronunciation> Lookup(const std::string& word, Script script) const;
+
+  // For word lists whose words come from elsewhere than the dictionary
+  // (the n-gram statistics' vocabulary).
+  void set_compose_missing_words(bool compose) { compose_ = compose; }
 
  private:
   std::map<std::string, std::vector<Pronunciation>> simplified_;
   std::map<std::string, std::vector<Pronunciation>> traditional_;
   std::map<std::string, std::string> character_readings_;
+  std::map<std::string, std::vector<std::string>> attested_readings_;
+  bool compose_ = false;
+
+  std::vector<Pronunciation> Composed(const std::string& word, Script script) const;
 };
 
 // Number of characters of a UTF-8 text.

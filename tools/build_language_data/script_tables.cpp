@@ -110,11 +110,27 @@ std::vector<std::size_t> LineOrder(const std::vector<CharacterLine>& lines, cons
 
 }  // namespace
 
+RegionalVariants::RegionalVariants(std::string_view table) {
+  for (const auto& [character, variants] : ReadTable(table)) {
+    if (!variants.empty()) variants_.emplace_back(character, variants[0]);
+  }
+}
+
+std::string RegionalVariants::Apply(std::string_view utf8) const {
+  std::string out(utf8);
+  for (const auto& [character, variant] : variants_) {
+    for (std::size_t at = out.find(character); at != std::string::npos; at = out.find(character, at + variant.size()))
+      out.replace(at, character.size(), variant);
+  }
+  return out;
+}
+
 ScriptTables BuildScriptTables(const ScriptTableSources& sources, const tools::TextCodec& gb_to_utf8,
                                const tools::TextCodec& utf8_to_gb, const tools::TextCodec& utf8_to_big5,
                                int max_keys, const std::function<int64_t(const std::string&)>& term_count) {
   const Table characters = ReadTable(sources.characters);
   const Table reverse = ReadTable(sources.reverse);
+  const RegionalVariants regional(sources.variants);
   std::vector<CharacterLine> lines;
   for (int lead = 0xA1; lead <= 0xF7; ++lead) {
     for (int trail = 0xA1; trail <= 0xFE; ++trail) {
@@ -124,8 +140,13 @@ ScriptTables BuildScriptTables(const ScriptTableSources& sources, const tools::T
       if (!utf8 || utf8->empty()) continue;
       line.utf8 = *utf8;
       const auto listed = characters.find(line.utf8);
-      const std::vector<std::string> alternatives =
-          listed != characters.end() ? listed->second : std::vector<std::string>{line.utf8};
+      std::vector<std::string> alternatives;
+      for (const std::string& form :
+           listed != characters.end() ? listed->second : std::vector<std::string>{line.utf8}) {
+        const std::string variant = regional.Apply(form);
+        if (variant != form) alternatives.push_back(variant);
+        alternatives.push_back(form);
+      }
       for (const std::string& alternative : alternatives) {
         const std::string big5 = DoubleByte(utf8_to_big5, alternative);
         if (big5.size() != 2 || std::find(line.big5.begin(), line.big5.end(), big5) != line.big5.end())
@@ -149,7 +170,7 @@ ScriptTables BuildScriptTables(const ScriptTableSources& sources, const tools::T
   for (const auto& [simplified, traditional] : ReadTable(sources.phrases)) {
     if (traditional.empty()) continue;
     const std::string gb = DoubleByte(utf8_to_gb, simplified);
-    const std::string big5 = DoubleByte(utf8_to_big5, traditional[0]);
+    const std::string big5 = DoubleByte(utf8_to_big5, regional.Apply(traditional[0]));
     if (gb.empty() || big5.size() != gb.size() || !seen.insert(gb).second) continue;
     // A term the characters' first alternatives already give adds nothing.
     std::string by_characters;
@@ -158,7 +179,11 @@ ScriptTables BuildScriptTables(const ScriptTableSources& sources, const tools::T
       if (first == first_alternative.end()) break;
       by_characters += first->second;
     }
-    if (by_characters != big5) tables.terms.emplace_back(gb, big5);
+    if (by_characters != big5) {
+      tables.terms.emplace_back(gb, big5);
+    } else if (gb.size() > 2) {
+      tables.phrases_by_characters.emplace_back(gb, big5);
+    }
   }
   if (static_cast<int>(tables.terms.size()) > max_terms) {
     std::stable_sort(tables.terms.begin(), tables.terms.end(), [&](const auto& a, const auto& b) {

@@ -27,15 +27,35 @@ struct ScriptTables {
   std::vector<std::pair<std::string, std::vector<std::string>>> characters;
   // A GB2312 term and its Big5 term, sorted by the GB2312 bytes.
   std::vector<std::pair<std::string, std::string>> terms;
+  // The other phrases of the table, whose Traditional form the characters'
+  // first alternatives give, in table order: the converter's language model
+  // may still choose another alternative in them.
+  std::vector<std::pair<std::string, std::string>> phrases_by_characters;
 };
 
 struct ScriptTableSources {
   std::string_view characters;  // STCharacters: Simplified to Traditional
   std::string_view phrases;     // STPhrases
   std::string_view reverse;     // TSCharacters: Traditional to Simplified
+  // TWVariants: the forms of Taiwan's standard, the one Big5 text is written
+  // in, for some Traditional characters; empty for none.
+  std::string_view variants;
 };
 
-// Codecs from GB2312 to UTF-8, UTF-8 to GB2312 and UTF-8 to Big5. The
+// Replaces every character of UTF-8 text that the variant table
+// ("character<TAB>variant" lines) lists by its variant.
+class RegionalVariants {
+ public:
+  explicit RegionalVariants(std::string_view table);
+  std::string Apply(std::string_view utf8) const;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> variants_;
+};
+
+// Codecs from GB2312 to UTF-8, UTF-8 to GB2312 and UTF-8 to Big5. A
+// character's regional variant comes first among its alternatives, its
+// other forms after it; terms take the variants too. The
 // characters with alternatives and the terms take at most `max_keys` keys:
 // the terms that do not fit beside the characters go, those with the lowest
 // `term_count` (of the Big5 term) first.

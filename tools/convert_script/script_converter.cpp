@@ -73,7 +73,11 @@ std::string ScriptConverter::Convert(std::string_view utf8, Direction direction)
     const std::string_view character = utf8.substr(pos, length);
     pos += length;
     const auto bytes = into.Convert(character);
-    if (!bytes || bytes->empty() || bytes->size() > 2) {
+    // The converter skips a Simplified character without alternatives: it
+    // stays as it is, outside the runs.
+    char alternative[3];
+    if (!bytes || bytes->empty() || bytes->size() > 2 ||
+        (traditional && bytes->size() == 2 && converter_->ConvertChar(bytes->c_str(), alternative) != 0)) {
       flush();
       out += character;
       continue;

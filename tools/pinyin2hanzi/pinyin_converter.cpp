@@ -45,6 +45,8 @@ PinyinConverter::Result PinyinConverter::Convert(std::string_view keys, int nbes
   }
   Result result;
   vok::ApplyKeyboardConstants(system_.get(), text.c_str());
+  if (beam_ > 0) system_->set_stack_search_beam(beam_);
+  if (nbest_ > 0) system_->set_n_best_choices(nbest_);
   system_->StartUtterance();
   for (std::size_t i = 0; i < text.size(); ++i) {
     const int taken = system_->ProcessKey(static_cast<uint8_t>(text[i]));

@@ -41,10 +41,19 @@ class PinyinConverter {
 
   vok::P2HSystem& system() { return *system_; }
 
+  // For measuring what the search's limits cost: a stack beam and N-best
+  // length (each when above 0) in place of the controller's.
+  void OverrideSearch(int beam, int nbest) {
+    beam_ = beam;
+    nbest_ = nbest;
+  }
+
  private:
   vok::Resources resources_;
   std::unique_ptr<vok::CLMBackendEngine> back_end_;
   std::unique_ptr<vok::P2HSystem> system_;
+  int beam_ = 0;
+  int nbest_ = 0;
 };
 
 }  // namespace tools

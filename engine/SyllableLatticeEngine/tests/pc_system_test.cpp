@@ -108,8 +108,10 @@ TEST_F(ConverterTest, ConversionEdgeCases) {
   const Case cases[] = {
       {"letters around one run", "ab" + kTouGb + kFaGb + "c", "ab" + kTouB5 + kFaHairB5 + "c", 1},
       {"letters alone", "plain text.", "plain text.", 0},
-      {"an unmapped character ends the run", kTouGb + kBuGb + kZhanGb, kTouB5 + kUnmapped + kZhanB5, 2},
-      {"the unmapped mark itself", kUnmapped + "x", kUnmapped + "x", 0},
+      {"a character without alternatives is skipped and the run goes on", kTouGb + kBuGb + kZhanGb,
+       kTouB5 + kZhanB5, 1},
+      {"the unmapped mark is skipped too", kTouGb + kUnmapped + kZhanGb + "x", kTouB5 + kZhanB5 + "x", 1},
+      {"nothing but unmapped characters", kBuGb + kUnmapped, "", 0},
       {"a lone lead byte at the end", "a\xB7", "a\xB7", 0},
       {"the empty text", "", "", 0},
   };
@@ -185,8 +187,13 @@ TEST_F(ConverterTest, TermsWinOverTheCharacters) {
   options_.Put("CPCSystem", "GBToBig5TermMapFile", term_map_path_.c_str());
   CPCSystem converter(options_);
   EXPECT_EQ(Convert(&converter, kGanGb + kBuGb), kGanB5 + kBuB5);
-  EXPECT_NE(converter.back_end()->lexicon()->StringToWordID((kGanB5 + kBuB5).c_str()),
-            vok::CLexicon::kNoWord);
+  // The term the lexicon lacked entered it in the core model's class of
+  // "<UNK>".
+  const vok::CLexicon& lexicon = *converter.back_end()->lexicon();
+  const uint16_t term = lexicon.StringToWordID((kGanB5 + kBuB5).c_str());
+  ASSERT_NE(term, vok::CLexicon::kNoWord);
+  ASSERT_NE(converter.back_end()->GetCoreUnknownClass(), CPCSystem::kNewWordCoreClass);
+  EXPECT_EQ(lexicon.core_lm()->entry(term).word_class, converter.back_end()->GetCoreUnknownClass());
   EXPECT_NE(messages_.Errors().find("1 malformed lines"), std::string::npos);
   EXPECT_EQ(converter.LoadTermMap(term_map_path_.c_str()), 3);
 }
@@ -196,8 +203,9 @@ TEST_F(ConverterTest, WithoutABackEnd) {
   CPCSystem converter(options_);
   EXPECT_EQ(converter.back_end(), nullptr);
   std::string out;
+  // Only the single bytes come out, and the caller learns of the loss.
   EXPECT_EQ(converter.ConvertText(("ab" + kTouGb + "c").c_str(), &out), -1);
-  EXPECT_EQ(out, "ab" + kUnmapped + "c");
+  EXPECT_EQ(out, "abc");
   out.clear();
   EXPECT_EQ(converter.ConvertText("only letters", &out), 0);
   char character[3];

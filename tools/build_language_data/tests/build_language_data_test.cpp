@@ -103,6 +103,45 @@ TEST(PronunciationSources, DictionaryAndCharacterReadings) {
   EXPECT_EQ(sources.Lookup("一点儿", Script::kSimplified), erhua);
 }
 
+TEST(PronunciationSources, ComposedReadingsOfWordsTheDictionaryLacks) {
+  bld::PronunciationSources sources;
+  sources.AddDictionary(kDictionary);
+  sources.AddCharacterReadings(kReadings);
+  using Script = bld::PronunciationSources::Script;
+  EXPECT_TRUE(sources.Lookup("中国人", Script::kSimplified).empty());
+  sources.set_compose_missing_words(true);
+  // The longest dictionary word first, a character alone by its database
+  // reading ("的" reads DE5, not the dictionary's first reading DI4).
+  const std::vector<bld::Pronunciation> composed = {{"ZHONG1", "GUO2", "REN2", "DE5", "ER2", "ZI5"}};
+  EXPECT_EQ(sources.Lookup("中国人的儿子", Script::kSimplified), composed);
+  EXPECT_EQ(sources.Lookup("中國人", Script::kTraditional),
+            (std::vector<bld::Pronunciation>{{"ZHONG1", "GUO2", "REN2"}}));
+  // A dictionary word keeps its own readings; a character nothing reads
+  // leaves the word unread.
+  EXPECT_EQ(sources.Lookup("中国", Script::kSimplified).size(), 1u);
+  EXPECT_TRUE(sources.Lookup("中国猫", Script::kSimplified).empty());
+  EXPECT_TRUE(sources.Lookup("猫", Script::kSimplified).empty());
+}
+
+TEST(PronunciationSources, ACharacterKeepsTheReadingsModernTextAttests) {
+  bld::PronunciationSources sources;
+  sources.AddDictionary(
+      "頁 页 [xie2] /variant of 叶/\n"
+      "頁 页 [ye4] /page/\n"
+      "行 行 [hang2] /row/\n"
+      "行 行 [xing2] /to walk/\n"
+      "頁碼 页码 [ye4 ma3] /page number/\n");
+  sources.AddCharacterReadings(
+      "U+9875\tkHanyuPinlu\tyè(35)\n"
+      "U+9875\tkMandarin\tyè\n"
+      "U+884C\tkHanyuPinlu\txíng(2943) háng(218)\n"
+      "U+884C\tkMandarin\txíng\n");
+  using Script = bld::PronunciationSources::Script;
+  EXPECT_EQ(sources.Lookup("页", Script::kSimplified), (std::vector<bld::Pronunciation>{{"YE4"}}));
+  EXPECT_EQ(sources.Lookup("行", Script::kSimplified), (std::vector<bld::Pronunciation>{{"XING2"}, {"HANG2"}}));
+  EXPECT_EQ(sources.Lookup("页码", Script::kSimplified).size(), 1u);
+}
+
 TEST(WordCounts, BothListFormsMostFrequentFirst) {
   const auto counts = bld::ReadWordCounts("中国 50 ns\n的\t900\n人 70 n\n中国 60 ns\nbad\n\n");
   ASSERT_EQ(counts.size(), 3u);

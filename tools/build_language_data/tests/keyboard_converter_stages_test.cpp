@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@ class StageFolder : public ::testing::Test {
     std::filesystem::create_directories(folder_ + "/China");
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
+  void WriteConverterData(const bld::ScriptTables& tables, std::vector<bld::WordCount> essay);
   std::string folder_;
 };
 
@@ -113,7 +115,7 @@ struct Codecs {
 };
 
 bld::ScriptTables SmallTables(const Codecs& c, int max_keys = bld::kConfusionKeys) {
-  return bld::BuildScriptTables({kCharacters, kPhrases, kReverse}, c.gb_to_utf8, c.utf8_to_gb, c.utf8_to_big5,
+  return bld::BuildScriptTables({kCharacters, kPhrases, kReverse, {}}, c.gb_to_utf8, c.utf8_to_gb, c.utf8_to_big5,
                                 max_keys, [](const std::string&) { return int64_t{1}; });
 }
 
@@ -151,12 +153,36 @@ TEST(ScriptTables, CharactersAndTheTermsTheyDoNotGive) {
   EXPECT_TRUE(SmallTables(c, static_cast<int>(keyed) - 1).terms.empty());
 }
 
-TEST_F(StageFolder, ConverterFilesLoadIntoTheConverter) {
+// Taiwan's forms of some Traditional characters come first, in the
+// characters and in the terms; the other form stays an alternative, so that
+// Traditional text in either form maps back.
+TEST(ScriptTables, RegionalVariantsComeFirst) {
   const Codecs c;
-  const bld::ScriptTables tables = SmallTables(c);
-  // A few words, and enough others made of the tables' characters that the
-  // lexicon's word table takes what the converter adds at load time.
-  std::vector<bld::WordCount> essay = {{"頭髮", 50}, {"發展", 40}, {"頭", 30}, {"後", 20}, {"幹部", 10}};
+  const char characters[] = "里\t裏 里\n着\t着 著\n衣\t衣\n";
+  const char phrases[] = "衣里\t衣裏\n";
+  const char variants[] = "裏\t裡\n着\t著\n";
+  const bld::ScriptTables tables =
+      bld::BuildScriptTables({characters, phrases, "", variants}, c.gb_to_utf8, c.utf8_to_gb, c.utf8_to_big5,
+                             bld::kConfusionKeys, [](const std::string&) { return int64_t{1}; });
+  const auto alternatives = [&](const char* utf8) {
+    const std::string gb = c.Gb(utf8);
+    return std::find_if(tables.characters.begin(), tables.characters.end(),
+                        [&](const auto& l) { return l.first == gb; })
+        ->second;
+  };
+  EXPECT_EQ(alternatives("里"), (std::vector<std::string>{c.Big5("裡"), c.Big5("裏"), c.Big5("里")}));
+  // The variant is an alternative already: listed once, first (Big5 has no
+  // form of the other).
+  EXPECT_EQ(alternatives("着"), (std::vector<std::string>{c.Big5("著")}));
+  EXPECT_EQ(tables.terms, (std::vector<std::pair<std::string, std::string>>{}));  // the characters give it
+  EXPECT_EQ(bld::RegionalVariants(variants).Apply("衣裏着裏"), "衣裡著裡");
+  EXPECT_EQ(bld::RegionalVariants("").Apply("衣裏"), "衣裏");
+}
+
+// Writes the converter's files from `tables` and the essay words, padded
+// with words made of the tables' characters so that the lexicon's word table
+// takes what the converter adds at load time.
+void StageFolder::WriteConverterData(const bld::ScriptTables& tables, std::vector<bld::WordCount> essay) {
   const tools::TextCodec big5_to_utf8("BIG5", "UTF-8");
   for (std::size_t i = 0; essay.size() < 3000; ++i) {
     const auto& forms = tables.characters[i].second;
@@ -165,6 +191,13 @@ TEST_F(StageFolder, ConverterFilesLoadIntoTheConverter) {
   bld::ConverterOptions options;
   options.lexicon_words = 3000;
   ASSERT_EQ(bld::WriteConverterData(tables, essay, options, folder_), "");
+}
+
+TEST_F(StageFolder, ConverterFilesLoadIntoTheConverter) {
+  const Codecs c;
+  const bld::ScriptTables tables = SmallTables(c);
+  std::vector<bld::WordCount> essay = {{"頭髮", 50}, {"發展", 40}, {"頭", 30}, {"後", 20}, {"幹部", 10}};
+  ASSERT_NO_FATAL_FAILURE(WriteConverterData(tables, essay));
   for (const char* name :
        {vok::ConverterFiles::kCharacterMap, vok::ConverterFiles::kTermMap, vok::ConverterFiles::kLexicon,
         vok::ConverterFiles::kLexiconText, vok::ConverterFiles::kModel}) {
@@ -185,6 +218,29 @@ TEST_F(StageFolder, ConverterFilesLoadIntoTheConverter) {
   char simplified[3];
   EXPECT_EQ(converter.MapChar(c.Big5("乾").c_str(), simplified), 0);
   EXPECT_EQ(std::string(simplified), c.Gb("乾"));
+}
+
+// A phrase of the tables that the characters' first alternatives give, but
+// that the language model converts otherwise (the essay counts the other
+// alternative far more often), joins the terms and then converts right.
+TEST_F(StageFolder, PhrasesTheConverterGetsWrongJoinTheTerms) {
+  const Codecs c;
+  const bld::ScriptTables tables =
+      bld::BuildScriptTables({kCharacters, "发愁\t發愁\n头发\t頭髮\n", kReverse, {}}, c.gb_to_utf8, c.utf8_to_gb,
+                             c.utf8_to_big5, bld::kConfusionKeys, [](const std::string&) { return int64_t{1}; });
+  ASSERT_EQ(tables.phrases_by_characters,
+            (std::vector<std::pair<std::string, std::string>>{{c.Gb("发愁"), c.Big5("發愁")}}));
+  std::vector<bld::WordCount> essay = {{"髮", 5000}, {"愁", 50}, {"發", 1}};
+  ASSERT_NO_FATAL_FAILURE(WriteConverterData(tables, essay));
+  std::ifstream terms(folder_ + "/" + vok::ConverterFiles::kTermMap, std::ios::binary);
+  const std::string term_text((std::istreambuf_iterator<char>(terms)), std::istreambuf_iterator<char>());
+  EXPECT_NE(term_text.find(c.Gb("发愁") + " " + c.Big5("發愁")), std::string::npos);
+  vok::Resources resources;
+  vok::PutConverterOptions(folder_, &resources);
+  vok::CPCSystem converter(resources);
+  std::string out;
+  EXPECT_EQ(converter.ConvertText(c.Gb("发愁").c_str(), &out), 0);
+  EXPECT_EQ(out, c.Big5("發愁"));
 }
 
 }  // namespace
