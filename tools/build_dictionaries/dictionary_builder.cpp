@@ -415,21 +415,21 @@ std::vector<std::unique_ptr<kernel::Olzun>> LoadRecognizers(kernel::CodePage cod
       ("build_dictionaries_" + std::to_string(std::random_device{}()) + "_" + std::to_string(serial++));
   std::filesystem::create_directories(folder);
   const kernel::BaseFileNames names;
-  std::vector<std::unique_ptr<kernel::Olzun>> recognizers;
+  std::vector<std::unique_ptr<kernel::Olzun>> recognizers(count);
   if (platform::WriteWholeFile((folder / names.features).string(), files.features) &&
       platform::WriteWholeFile((folder / names.segment_lists).string(), files.segment_lists) &&
       platform::WriteWholeFile((folder / names.clusters).string(), files.clusters)) {
-    for (unsigned k = 0; k < count; ++k) {
+    // Each reads the files on a thread of its own.
+    ParallelFor(count, count, [&](std::size_t k) {
       // The learned files are looked for in a folder that holds none.
-      auto recognizer = kernel::Olzun::Create({code_page, folder.string(), (folder / "none").string()});
-      if (!recognizer) break;
-      recognizer->SetRange(kernel::kRangeChinese);
-      recognizers.push_back(std::move(recognizer));
-    }
+      recognizers[k] = kernel::Olzun::Create({code_page, folder.string(), (folder / "none").string()});
+      if (recognizers[k]) recognizers[k]->SetRange(kernel::kRangeChinese);
+    });
   }
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
-  if (recognizers.size() != count) recognizers.clear();
+  if (!std::all_of(recognizers.begin(), recognizers.end(), [](const auto& r) { return r != nullptr; }))
+    recognizers.clear();
   return recognizers;
 }
 
