@@ -1,11 +1,15 @@
 // The HMM acoustic model file from the input: loaded for one input thread,
-// then every state of every HMM scored on one frame.
+// every HMM found under its own name, then every state of every HMM scored
+// on one frame.
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
 #include "engine/core/messages.h"
 #include "engine/core/resources.h"
+#include "engine/core/symbol_table.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,6 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   C_rHMMDataBase database;
   database.set_Memory(&memory);
   if (database.read_file(path.c_str(), 1, resources) == 0) {
+    // Every HMM answers to its own name in the name table (names are taken
+    // as C strings, up to a NUL byte).
+    const vok::SymbolTable* names = database.get_HMMNameTable();
+    if (names == nullptr || names->GetCount() != database.get_numHMM()) std::abort();
+    for (int h = 0; h < database.get_numHMM(); ++h) {
+      const char* name = names->GetName(h);
+      if (std::strcmp(database.get_HMM(h)->name.c_str(), name != nullptr ? name : "") != 0) std::abort();
+    }
     std::vector<std::vector<float>> vectors;
     std::vector<int> dims;
     std::vector<const float*> pointers;

@@ -60,6 +60,32 @@ if [ -n "$missing" ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $install_options $missing
 fi
 
+# User-mode emulation of 32-bit programs, for the Windows suites of the
+# 32-bit product on kernels that run none (tools/i386-emulation.sh). It has
+# to be qemu 9.1 or later: qemu 7.2 (bookworm's own) knows no
+# MAP_FIXED_NOREPLACE, and wine's start-up then reserves its address space in
+# tens of thousands of failing mmap calls, over a minute for each 32-bit
+# process; later versions start one in under a second. On Debian 12 it comes
+# from bookworm-backports, which apt takes only for the packages named so.
+# (Not for the sample job.)
+qemu_package=qemu-user-static
+if [ "$job" = all ] && [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" = bookworm ]; then
+  qemu_package=qemu-user-static/bookworm-backports
+  backports=/etc/apt/sources.list.d/bookworm-backports.sources
+  if ! grep -rqsE '^[^#]*bookworm-backports' /etc/apt/sources.list /etc/apt/sources.list.d; then
+    printf '%s\n' 'Types: deb' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm-backports' \
+      'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
+      $SUDO tee "$backports" > /dev/null
+    updated=no
+  fi
+fi
+qemu_version=$(dpkg-query -W -f='${Status} ${Version}' qemu-user-static 2>/dev/null | sed -n 's/^install ok installed //p')
+if [ "$job" = all ] && { [ -z "$qemu_version" ] || dpkg --compare-versions "$qemu_version" lt 1:9.1; }; then
+  [ "$updated" = yes ] || update_index
+  updated=yes
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "$qemu_package"
+fi
+
 # A locale whose decimal separator is a comma, for the tests of number
 # formatting under such a locale.
 if [ "$job" = all ] && ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then

@@ -136,6 +136,32 @@ int C_rFrontEnd::configure(C_rParameterSet& parameters, int inputs) {
     std::printf("Error in C_rFrontEnd, number of inputs = %d\n", inputs);
     return -1;
   }
+  // A set-up that fails part way leaves nothing of itself behind, so that
+  // the front end can be set up again.
+  if (applyParameters(parameters, inputs) != 0) {
+    clearConfiguration();
+    return -1;
+  }
+  configured_ = true;
+  return 0;
+}
+
+void C_rFrontEnd::clearConfiguration() {
+  samplingRate_ = maxNumFrame_ = storeFrames_ = frameLength_ = frameShift_ = overlap_ = fftSize_ = 0;
+  singleDim_ = 0;
+  cacheDepth_ = 1;
+  holdBack_ = 0;
+  layout_.clear();
+  streamDims_.clear();
+  streamPositions_.clear();
+  std::fill(std::begin(positions_), std::end(positions_), -1);
+  preProcess_ = C_rPreProcess();
+  cepstrum_.reset();
+  pitch_.reset();
+  inputs_.clear();
+}
+
+int C_rFrontEnd::applyParameters(C_rParameterSet& parameters, int inputs) {
   samplingRate_ = parameters.GetInt(kFrontEnd, "SamplingRate", -1);
   maxNumFrame_ = parameters.GetInt(kFrontEnd, "MaxNumFrame", 1500);
   storeFrames_ = parameters.GetInt(kFrontEnd, "MaxNumFrame", 500);
@@ -184,7 +210,6 @@ int C_rFrontEnd::configure(C_rParameterSet& parameters, int inputs) {
     inputs_.push_back(std::make_unique<C_rFrontEndInput>());
     createInput(*inputs_.back());
   }
-  configured_ = true;
   return 0;
 }
 

@@ -63,6 +63,8 @@ class C_rFrontEnd {
   };
 
   int configure(C_rParameterSet& parameters, int inputs);
+  int applyParameters(C_rParameterSet& parameters, int inputs);
+  void clearConfiguration();
   int readLayout(C_rParameterSet& parameters);
   int readStreams(C_rParameterSet& parameters);
   int readFeatures(C_rParameterSet& parameters, int& cepstrumDim, int& pitchDim);

@@ -67,6 +67,11 @@ struct C_rTransProb {
     float value;
   };
   std::vector<Entry> sparse;
+  bool sparseBuilt = false;
+
+  // Lists the entries at or below 0, row by row: (from, to, value). Built
+  // once; a second call prints why and fails (-1).
+  int generateSparseRepresentation();
 };
 
 struct C_rHMM {

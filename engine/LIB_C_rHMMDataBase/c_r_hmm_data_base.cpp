@@ -15,6 +15,7 @@
 namespace {
 
 constexpr float kNotSet = -99.0f;
+constexpr int kMaxLdaRows = 4096;
 constexpr float kTrainingBeam = 999.0f;
 
 }  // namespace
@@ -29,7 +30,24 @@ void C_rHMMDataBase::reset() {
   keepVariances_ = false;
 }
 
+void C_rHMMDataBase::set_Memory(C_rMemory* memory) {
+  if (holdsLogTable_ && memory != memory_) releaseLogTable();
+  memory_ = memory;
+  holdLogTable();
+}
+
+bool C_rHMMDataBase::holdLogTable() {
+  if (!holdsLogTable_ && memory_ != nullptr) holdsLogTable_ = C_rHMMLogTable::acquire(*memory_) != nullptr;
+  return holdsLogTable_;
+}
+
+void C_rHMMDataBase::releaseLogTable() {
+  if (holdsLogTable_) C_rHMMLogTable::release(*memory_);
+  holdsLogTable_ = false;
+}
+
 void C_rHMMDataBase::free_all() {
+  releaseLogTable();
   threads_.clear();
   names_.reset();
   global_ = C_rGlobal{};
@@ -56,7 +74,10 @@ int C_rHMMDataBase::read_file(const char* path, int threads, const vok::Resource
     std::printf("C_rHMMDataBase::read_file, no memory manager set.\n");
     return -1;
   }
-  C_rHMMLogTable::table();
+  if (!holdLogTable()) {
+    std::printf("C_rHMMDataBase::read_file, no memory for the log-add table.\n");
+    return -1;
+  }
   std::FILE* file = vok::FileOpen(path, "rb");
   if (file == nullptr) {
     std::printf("File open [%s] error.\n", path);
@@ -81,8 +102,17 @@ int C_rHMMDataBase::read_file(const char* path, int threads, const vok::Resource
     free_all();
     return SR_Exit("Error in C_rHMMDataBase::read_file");
   }
+  // The name table's ids are the HMM indexes: a name it refuses (too long,
+  // or past what its pools hold) would move every later HMM to the wrong id.
   names_ = std::make_unique<vok::SymbolTable>(static_cast<int>(hmms_.size()));
-  for (const C_rHMM& hmm : hmms_) names_->AddNew(hmm.name.c_str());
+  for (const C_rHMM& hmm : hmms_) {
+    if (names_->AddNew(hmm.name.c_str()) != hmm.index) {
+      std::printf("HMM %d: its name of %zu bytes cannot enter the HMM name table\n", hmm.index,
+                  hmm.name.size());
+      free_all();
+      return SR_Exit("Error in C_rHMMDataBase::read_file");
+    }
+  }
   loaded_ = true;
   if (set_max_num_thread(threads) != 0 || readSettings(resources) != 0) {
     free_all();
@@ -151,8 +181,10 @@ int C_rHMMDataBase::readLDA(const char* path) {
   bool ok = std::fscanf(file, "%d %d", &rows, &columns) == 2;
   const int dim = global_.dims[0];
   if (ok) std::printf("%d X %d\n", rows, columns);
-  // The projection keeps stream 0's dimension: its Gaussians are scored on it.
-  if (ok && (rows != dim || columns != dim)) {
+  // The matrix takes stream 0's normalised values, one per column, and must
+  // give its Gaussians a value for each of their dimensions; the squared
+  // norm runs over every row.
+  if (ok && (columns != dim || rows < dim || rows > kMaxLdaRows)) {
     std::printf("LDA matrix %d X %d does not fit stream 0 of dimension %d\n", rows, columns, dim);
     ok = false;
   }
@@ -170,6 +202,7 @@ int C_rHMMDataBase::readLDA(const char* path) {
   lda_ = std::move(values);
   ldaRows_ = rows;
   ldaColumns_ = columns;
+  for (auto& t : threads_) t->observation[0].assign(static_cast<std::size_t>(rows), 0.0f);
   return 0;
 }
 

@@ -36,7 +36,10 @@ class C_rHMMDataBase : public C_rAbstractHMMDataBase {
   int get_HMMIndex(const char* name) const override;
   int assign_ThreadInput(int thread, int frame, const C_rStreamVectors& input) override;
 
-  void set_Memory(C_rMemory* memory) { memory_ = memory; }
+  // Keeps the memory manager and, when the database holds no log-add table
+  // yet, takes a hold of the process-wide one (built through this manager
+  // when no database holds it); free_all releases the hold.
+  void set_Memory(C_rMemory* memory);
   void set_KeepVariances(bool keep) { keepVariances_ = keep; }
   // 0, or -1 with a message: unreadable or corrupt file, wrong version,
   // missing decoder reference or setting.
@@ -81,7 +84,11 @@ class C_rHMMDataBase : public C_rAbstractHMMDataBase {
   void sumPass(C_rInputThread& t, int book);
   void keepSums(C_rInputThread& t, const int* mixtures, int count, const float* totals, const float* best);
 
+  bool holdLogTable();
+  void releaseLogTable();
+
   C_rMemory* memory_ = nullptr;
+  bool holdsLogTable_ = false;
   bool keepVariances_ = false;
   bool loaded_ = false;
   bool threadsSet_ = false;

@@ -5,6 +5,7 @@
 
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_model_file_reader.h"
+#include "engine/LIB_C_rHMMDataBase/sr_exit.h"
 
 namespace {
 
@@ -242,12 +243,21 @@ void C_rHMMDataBase::readTransProbs(C_rModelFileReader& in) {
     t.matrix.assign(static_cast<std::size_t>(t.n) * (t.n + 1), 99.99f);
     for (int i = 0; i < t.n; ++i)
       for (int j = i; j <= t.n; ++j) t.matrix[static_cast<std::size_t>(i) * (t.n + 1) + j] = in.readFloat();
-    for (int i = 0; i < t.n; ++i)
-      for (int j = 0; j <= t.n; ++j)
-        if (const float v = t.matrix[static_cast<std::size_t>(i) * (t.n + 1) + j]; v <= 0.0f)
-          t.sparse.push_back({i, j, v});
+    t.generateSparseRepresentation();
   }
   in.expectMagic("C_rTransProbCB::read_bin", __LINE__);
+}
+
+int C_rTransProb::generateSparseRepresentation() {
+  if (sparseBuilt) {
+    std::printf("C_rTransProb::generateSparseRepresentation should only be called once()\n");
+    return SR_Exit("Error");
+  }
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j <= n; ++j)
+      if (const float v = matrix[static_cast<std::size_t>(i) * (n + 1) + j]; v <= 0.0f) sparse.push_back({i, j, v});
+  sparseBuilt = true;
+  return 0;
 }
 
 void C_rHMMDataBase::readHMMs(C_rModelFileReader& in) {

@@ -1,6 +1,8 @@
 // Process-wide table of ln(1 + exp(-i / K)) for adding log probabilities.
 #pragma once
 
+class C_rMemory;
+
 class C_rHMMLogTable {
  public:
   static constexpr int kSize = 32769;
@@ -8,7 +10,13 @@ class C_rHMMLogTable {
   static constexpr float kScale = static_cast<float>(32768.0 / 9.2103404);
   static constexpr float kRange = 9.21f;
 
-  // Built once on first use, shared by every database and never released.
+  // Every database holds the one table while it has a memory manager: the
+  // first hold builds it through that manager, the last release frees it
+  // (databases may share it across threads; holds are counted under a lock).
+  // acquire returns the table, null when the memory is short.
+  static const float* acquire(C_rMemory& memory);
+  static void release(C_rMemory& memory);
+  // The table while some database holds it, else null.
   static const float* table();
 
   // ln(exp(total) + exp(s)) through the table t, ignoring a term more than

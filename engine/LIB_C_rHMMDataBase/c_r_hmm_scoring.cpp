@@ -1,6 +1,7 @@
 // Frame observations and state scores of an input thread.
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <cstdio>
 #include <cstring>
 
@@ -15,7 +16,11 @@ namespace {
 // Dot product in a fixed order whatever the dimension: four running sums of
 // every fourth product, the products left over added to the first, then
 // (s0 + s1) + (s2 + s3). The four sums are the lanes of one SSE2 vector.
-float Dot(const float* a, const float* b, int n) {
+// `Dim` is an int, or a dimension known at compile time
+// (std::integral_constant), whose loops then unroll with the same operations
+// in the same order.
+template <class Dim>
+float Dot(const float* a, const float* b, Dim n) {
   int i = 0;
 #if defined(__SSE2__)
   __m128 sums = _mm_setzero_ps();
@@ -41,7 +46,8 @@ float Dot(const float* a, const float* b, int n) {
 // same order: the running sums of one vector are transposed so that the
 // first sums of the four products lie in one vector, the second in the next,
 // and so on.
-void Dot4(const float* const m[4], const float* x, int n, float out[4]) {
+template <class Dim>
+void Dot4(const float* const m[4], const float* x, Dim n, float out[4]) {
 #if defined(__SSE2__)
   __m128 s0 = _mm_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
   int i = 0;
@@ -98,7 +104,7 @@ int C_rHMMDataBase::assign_ThreadInput(int idx, int frame, const C_rStreamVector
       for (int r = 0; r < ldaRows_; ++r)
         x[r] = Dot(&lda_[static_cast<std::size_t>(r) * ldaColumns_], normalised, ldaColumns_);
     }
-    t->norms[s] = Dot(x.data(), x.data(), dim);
+    t->norms[s] = Dot(x.data(), x.data(), static_cast<int>(x.size()));
   }
   std::memset(t->stateCache.data(), 0, t->stateCache.size() * sizeof(float));
   if (++t->generation == 0) {
@@ -123,8 +129,6 @@ void C_rHMMDataBase::evaluateCodeBook(C_rInputThread& t, int book, int stream) {
   const float norm = t.norms[stream];
   const float scale = t.densityScale[stream];
   float* scores = t.scratch.data();
-  // Every Gaussian of a book has the stream's dimension.
-  const int dim = global_.dims[stream];
   const int* pairs = &codeBooks_.pairs[first];
   // The first of the highest scores is the best.
   int best = 0;
@@ -139,15 +143,24 @@ void C_rHMMDataBase::evaluateCodeBook(C_rInputThread& t, int book, int stream) {
       bestScore = value;
     }
   };
-  int g = 0;
-  for (; g + 4 <= size; g += 4) {
-    const float* m[4];
-    for (int j = 0; j < 4; ++j) m[j] = &pairs_.centres[pairs_.offsets[pairs[g + j]]];
-    float dots[4];
-    Dot4(m, x, dim, dots);
-    for (int j = 0; j < 4; ++j) score(g + j, dots[j]);
+  const auto scoreAll = [&](auto dim) {
+    int g = 0;
+    for (; g + 4 <= size; g += 4) {
+      const float* m[4];
+      for (int j = 0; j < 4; ++j) m[j] = &pairs_.centres[pairs_.offsets[pairs[g + j]]];
+      float dots[4];
+      Dot4(m, x, dim, dots);
+      for (int j = 0; j < 4; ++j) score(g + j, dots[j]);
+    }
+    for (; g < size; ++g) score(g, Dot(&pairs_.centres[pairs_.offsets[pairs[g]]], x, dim));
+  };
+  // Every Gaussian of a book has the stream's dimension; the cepstral stream
+  // of 39 has its own unrolled path with the same result.
+  if (global_.dims[stream] == 39) {
+    scoreAll(std::integral_constant<int, 39>{});
+  } else {
+    scoreAll(global_.dims[stream]);
   }
-  for (; g < size; ++g) score(g, Dot(&pairs_.centres[pairs_.offsets[pairs[g]]], x, dim));
   const float keep = std::min(bestScore, t.gaussianThreshold[stream]);
   float* keptScores = &t.keptScores[first];
   int* keptIndices = &t.keptIndices[first];

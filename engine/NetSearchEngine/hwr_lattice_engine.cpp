@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/NetSearchEngine/hwr_stroke_file.h"
 #include "engine/core/back_trace_table.h"
+#include "engine/core/lex_tree.h"
 #include "engine/core/lexicon.h"
 #include "engine/core/messages.h"
 #include "engine/core/symbol_table.h"
@@ -12,6 +14,8 @@
 
 namespace vok {
 namespace {
+
+constexpr int kMaxReadingSyllables = 200;
 
 int64_t CellKey(int32_t start, int32_t end) { return int64_t{start} << 32 | static_cast<uint32_t>(end); }
 
@@ -36,6 +40,39 @@ void PrintRule() { LogPrint("----------------------------------------\n"); }
 
 }  // namespace
 
+HwrReadings HwrReadingsOf(const CLexTree& pronunciations, const CLexicon& lexicon) {
+  HwrReadings readings;
+  std::vector<uint16_t> path(kMaxReadingSyllables + 1);
+  std::vector<uint16_t> codes;
+  for (int id = 1; id < pronunciations.node_count(); ++id) {
+    const LexTreeNode* node = pronunciations.GetNode(id);
+    if (!node || node->links == -1) continue;
+    if (pronunciations.GetPathSyllables(id, path.data(), static_cast<int>(path.size())) != 0) continue;
+    for (int link = node->links; link != -1; link = pronunciations.GetNextLink(link)) {
+      const uint16_t entry = pronunciations.GetLinkEntry(link);
+      const char* word = entry == CLexTree::kNone ? nullptr : lexicon.WordIDToString(entry);
+      if (!word) continue;
+      // The word's characters: a double-byte character, or a single byte
+      // (a Latin letter or digit, code = byte x 256).
+      codes.clear();
+      for (const auto* p = reinterpret_cast<const unsigned char*>(word); *p;) {
+        const bool double_byte = *p >= 0x80 && p[1] != 0;
+        codes.push_back(static_cast<uint16_t>(*p << 8 | (double_byte ? p[1] : 0)));
+        p += double_byte ? 2 : 1;
+      }
+      // A pronunciation of one syllable per character gives each character
+      // its syllable as one of its readings.
+      if (codes.size() != path[0]) continue;
+      for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (path[i + 1] == CLexTree::kNone) continue;
+        std::vector<uint16_t>& list = readings[codes[i]];
+        if (std::find(list.begin(), list.end(), path[i + 1]) == list.end()) list.push_back(path[i + 1]);
+      }
+    }
+  }
+  return readings;
+}
+
 HWRLatticeEngine::HWRLatticeEngine(BackTraceTable* table, const SymbolTable* syllables,
                                    const HwrCodeConversion* conversion)
     : LatticeEngine(table),
@@ -45,6 +82,15 @@ HWRLatticeEngine::HWRLatticeEngine(BackTraceTable* table, const SymbolTable* syl
 }
 
 HWRLatticeEngine::~HWRLatticeEngine() = default;
+
+std::vector<uint16_t> HWRLatticeEngine::Readings(uint16_t code) const {
+  if (!readings_.empty()) {
+    const auto found = readings_.find(code);
+    return found != readings_.end() ? found->second : std::vector<uint16_t>();
+  }
+  const int syllable = syllables_ ? SyllableOfCode(*syllables_, code) : -1;
+  return syllable < 0 ? std::vector<uint16_t>() : std::vector<uint16_t>{static_cast<uint16_t>(syllable)};
+}
 
 HwrGapLimits HWRLatticeEngine::TrackLimits(int t) const {
   const HwrSettings& s = record_->settings;
@@ -210,11 +256,9 @@ int HWRLatticeEngine::WriteLattice() {
           kSyllableLength;
       const int16_t base = table_->best_score(start_frame);
       for (int i = 0; i < cell.candidate_count; ++i) {
-        const int syllable = syllables_ ? SyllableOfCode(*syllables_, cell.codes[i]) : -1;
-        if (syllable < 0) continue;
-        if (table_->AddRecord(static_cast<uint16_t>(syllable), TableScore(cell.scores[i], base),
-                              start_frame) < 0)
-          return -1;
+        for (const uint16_t syllable : Readings(cell.codes[i])) {
+          if (table_->AddRecord(syllable, TableScore(cell.scores[i], base), start_frame) < 0) return -1;
+        }
       }
     }
   }

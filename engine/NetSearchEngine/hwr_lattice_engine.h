@@ -19,8 +19,17 @@
 
 namespace vok {
 
+class CLexTree;
+class CLexicon;
 class HwrCodeConversion;
 class SymbolTable;
+
+// The readings of each character, built from the pronunciations: every
+// pronunciation of a lexicon word that has one syllable per character gives
+// each of its characters (a double-byte character, or a single byte for a
+// Latin letter or digit, code = byte x 256) that syllable's id.
+using HwrReadings = std::unordered_map<uint16_t, std::vector<uint16_t>>;
+HwrReadings HwrReadingsOf(const CLexTree& pronunciations, const CLexicon& lexicon);
 
 struct HwrCell {
   static constexpr int kMaxCandidates = 20;
@@ -70,6 +79,10 @@ class HWRLatticeEngine : public LatticeEngine, private HwrCellSink {
   // is the conversion table, which may be null.
   HWRLatticeEngine(BackTraceTable* table, const SymbolTable* syllables, const HwrCodeConversion* conversion);
   ~HWRLatticeEngine() override;
+  // The lookup that gives each candidate its readings in the lattice (every
+  // one an entry). Without it a candidate's one reading is the syllable
+  // named by its code.
+  void SetReadings(HwrReadings readings) { readings_ = std::move(readings); }
 
   // Starts a request: the table, and the record's ink, cells and tracks.
   int StartUtterance() override;
@@ -108,6 +121,8 @@ class HWRLatticeEngine : public LatticeEngine, private HwrCellSink {
   int RecognizePunctuation(std::string* name, int64_t* score) const;
 
   HWRRecognizerRecord* record() const { return record_.get(); }
+  // The syllable ids of a candidate's readings.
+  std::vector<uint16_t> Readings(uint16_t code) const;
   const std::vector<HwrCell>& cells() const { return cells_; }
   const std::vector<int32_t>& boundaries() const { return boundaries_; }
   const HwrSegmentTrack& track(int t) const { return tracks_[t]; }
@@ -128,6 +143,7 @@ class HWRLatticeEngine : public LatticeEngine, private HwrCellSink {
 
   std::unique_ptr<HWRRecognizerRecord> record_;
   const SymbolTable* syllables_;
+  HwrReadings readings_;
   HwrSegmentTrack tracks_[kTracks];
   std::vector<HwrCell> cells_;
   std::unordered_map<int64_t, int> cell_index_;

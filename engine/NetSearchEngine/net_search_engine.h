@@ -91,7 +91,8 @@ class NetSearchEngine : public GrammarNetwork, public LatticeEngine {
   // paths, empty arcs empty transitions, word arcs the models of the word's
   // pronunciation (the last transition labelled word + 0x10000, weighted by
   // the arc's weight x GrammarWeight); then silence loops on the grammar's
-  // nodes. -1 when no word path could be made or a pool is exhausted.
+  // nodes. -1, with the start and end node only, when no word path could be
+  // made or a pool is exhausted.
   int BuildNetwork(const GrammarUnit& network, const CLexTree& tree);
   // Self-loops (label 65533) of every syllable whose name ends in '1', at the
   // start and the end node.
@@ -107,7 +108,8 @@ class NetSearchEngine : public GrammarNetwork, public LatticeEngine {
   // `with_silence` is non-zero) from start to end, labelled id + 0x10000.
   // -1 for an id outside 0 to 65529, an unknown syllable or model.
   int AddItemPron(const char* text, int id, int with_silence);
-  // The item's transition gets label 65535 and leads nowhere.
+  // The item's transition gets label 65535: its path stays, and speech that
+  // ends on it gives no result.
   int RemoveItem(int id);
   // The item's transition leads to the end node again, or nowhere.
   int EnableItem(int id);
@@ -196,6 +198,8 @@ class NetSearchEngine : public GrammarNetwork, public LatticeEngine {
                              int capacity) const;
   int AddFillerLoopsAt(NetNode* node);
   int AddWordPath(NetNode* from, NetNode* to, int32_t word, int16_t weight, const CLexTree& tree);
+  // The grammar's nodes and arcs into the cleared network; -1 part way.
+  int CopyGrammarNetwork(const GrammarUnit& network, const CLexTree& tree);
   int BuildLexiconNetwork(const CLexTree& tree);
   NetTransition* FindItem(int id) const;
   int16_t ScaledWeight(int16_t weight) const;

@@ -172,10 +172,9 @@ NetTransition* NetSearchEngine::FindItem(int id) const {
 int NetSearchEngine::RemoveItem(int id) {
   NetTransition* item = FindItem(id);
   if (!item) return -1;
-  // A removed item leads nowhere: its exits could otherwise bring the end
-  // node a better score with no label and hide the items that did match.
+  // The path stays: speech that matches it best reaches the end node without
+  // an item, and so gives no result.
   item->item = kNetNoItem;
-  item->target = nullptr;
   return 0;
 }
 
@@ -217,6 +216,14 @@ int NetSearchEngine::AddWordPath(NetNode* from, NetNode* to, int32_t word, int16
 
 int NetSearchEngine::BuildNetwork(const GrammarUnit& network, const CLexTree& tree) {
   if (ClearNetwork() != 0 || !acoustic_.complete()) return -1;
+  if (CopyGrammarNetwork(network, tree) == 0) return 0;
+  // Part of a network would decode the grammar's paths that were made and
+  // drop the rest unseen: the engine is left with its start and end node.
+  ClearNetwork();
+  return -1;
+}
+
+int NetSearchEngine::CopyGrammarNetwork(const GrammarUnit& network, const CLexTree& tree) {
   SetName(network.name());
   const int nodes = network.NodeCount();
   while (node_count_ < nodes) {

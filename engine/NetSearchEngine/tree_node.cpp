@@ -29,6 +29,8 @@ void TreeNode::Enter(int16_t score, int32_t back, PtrArray* active, TreeSearchEn
 }
 
 int TreeNode::FastMatch(TreeSearchEngine* /*engine*/) {
+  std::fprintf(MessageOutput(), "Error here ...not supporting Fast Match\n");
+  std::fprintf(MessageOutput(), "Failed at Line %d, File %s\n", __LINE__, __FILE__);
   return ErrorSet("TreeNode::FastMatch", -1, "errFastMatchNotSupported");
 }
 

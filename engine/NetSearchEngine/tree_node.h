@@ -37,7 +37,8 @@ class TreeNode : public LabelNode {
   // one is given); when the pool is exhausted the offer is dropped. The entry
   // rises only when the offer is higher.
   virtual void Enter(int16_t score, int32_t back, PtrArray* active, TreeSearchEngine* engine);
-  // Slot 11: fast match is not supported; records the error and returns -1.
+  // Slot 11: fast match is not supported: prints why on standard output,
+  // records the error and returns -1.
   virtual int FastMatch(TreeSearchEngine* engine);
   // Slot 12: offers the exit score and the back-pointer of the last state to
   // every child, or with a class number other than 511 only to the children

@@ -50,6 +50,7 @@ TreeSearchEngine::TreeSearchEngine(const Resources& resources, const AcousticMod
   Construct(resources, acoustic);
   BuildSyllableTree();
   AddSilenceWord();
+  SetHighestWordToWordCount();
 }
 
 TreeSearchEngine::TreeSearchEngine(const Resources& resources, const AcousticModels& acoustic,
@@ -61,6 +62,7 @@ TreeSearchEngine::TreeSearchEngine(const Resources& resources, const AcousticMod
   Construct(resources, acoustic);
   BuildWordTree(pronunciations, language_model, character_count_threshold);
   AddSilenceWord();
+  SetHighestWordToWordCount();
 }
 
 TreeSearchEngine::~TreeSearchEngine() = default;
@@ -159,6 +161,14 @@ void TreeSearchEngine::BuildSyllableTree() {
     const uint16_t syllable[] = {1, static_cast<uint16_t>(s)};
     AddWordPron(syllable, static_cast<uint16_t>(s));
   }
+}
+
+void TreeSearchEngine::SetHighestWordToWordCount() {
+  // Word ids above the highest end no word in the table. The words of a
+  // lexicon tree need not be dense (the sentence tokens, words the language
+  // model lacks and one-syllable words under the threshold are left out), so
+  // the count never lowers the highest id that was added.
+  highest_word_ = std::max(highest_word_, tree_words_);
 }
 
 void TreeSearchEngine::AddSilenceWord() {
@@ -588,9 +598,12 @@ int TreeSearchEngine::CollectWordEnds(NBestList* list) const {
 // Reports
 
 int64_t TreeSearchEngine::GetMemoryUsage() const {
-  int64_t bytes = kBaseMemory + lists_[0].MemoryUse() + lists_[1].MemoryUse() + command_items_.MemoryUse();
+  int64_t bytes = kBaseMemory + lists_[0].MemoryUse() + lists_[1].MemoryUse();
   bytes += pool_.PoolMemoryUse() + states_.PoolMemoryUse();
-  if (has_class_tables()) bytes += int64_t{6} * static_cast<int64_t>(model_classes_.size()) + 6 * kClasses;
+  // The per-frame word-end tables, counted at 4002 bytes per state of the
+  // database.
+  if (has_class_tables() && acoustic_.database)
+    bytes += int64_t{kPerFrameTableBytesPerState} * acoustic_.database->get_numState();
   return bytes;
 }
 

@@ -41,6 +41,7 @@ class TreeSearchEngine : public NodePoolT<TreeNode>, public LatticeEngine {
   static constexpr int16_t kObservationFloor = -500;
   static constexpr int16_t kNoExit = -32767;
   static constexpr int kBaseMemory = 24368;
+  static constexpr int kPerFrameTableBytesPerState = 4002;
   // Size of a state record in the 32-bit product: six scores, four
   // back-pointers and the table of its operations.
   static constexpr int kStateBytes = 32;
@@ -83,6 +84,9 @@ class TreeSearchEngine : public NodePoolT<TreeNode>, public LatticeEngine {
   int ProcessFrame();
   int ProcessInput() override { return ProcessFrame(); }
   int GetNBest(NBestList* list) override;
+  // 24368, both active lists, both pools (block slots and blocks in use),
+  // and 4002 per state of the acoustic database with the per-frame word-end
+  // tables of a syllable table with class numbers.
   int64_t GetMemoryUsage() const override;
   void PrintHeader() const override;
 
@@ -149,6 +153,9 @@ class TreeSearchEngine : public NodePoolT<TreeNode>, public LatticeEngine {
   void BuildSyllableTree();
   void BuildWordTree(const CLexTree& pronunciations, const CoreLM& language_model, int threshold);
   void AddSilenceWord();
+  // Once the tree is built: the highest word id becomes the number of tree
+  // words.
+  void SetHighestWordToWordCount();
   void CopyClassNumbers();
   bool Usable() const { return initialized_ && silence_model_ >= 0 && acoustic_.complete(); }
   void CopyParameters(const void* search_parameters);

@@ -8,6 +8,7 @@
 #include "engine/SyllableLatticeEngine/file_name_option.h"
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/core/back_trace_table.h"
+#include "engine/core/binary_copy.h"
 #include "engine/core/file_io.h"
 #include "engine/core/hypothesis.h"
 #include "engine/core/lex_tree.h"
@@ -101,9 +102,7 @@ int CHRecognitionSystem::LoadPronunciations(const Resources& resources) {
   }
   LogPrint("Done.\n");
   if (has_binary) {
-    LogPrint("\nSaving to %s ...", binary);
-    tree->WriteBinary(binary);
-    LogPrint(" Done.\n");
+    SaveBinaryCopy(binary, [&tree](const char* name) { return tree->WriteBinary(name); });
   }
   TakePronunciations(std::move(tree));
   return 0;
@@ -115,6 +114,8 @@ int CHRecognitionSystem::Load(const Resources& resources) {
   table_ = own_table_.get();
   const SymbolTable* syllables = pronunciations_ ? pronunciations_->syllables() : given_syllables_;
   hwr_engine_ = std::make_unique<HWRLatticeEngine>(table_, syllables, conversion_);
+  const CLexicon* lexicon = back_end_ ? back_end_->lexicon() : nullptr;
+  if (pronunciations_ && lexicon) hwr_engine_->SetReadings(HwrReadingsOf(*pronunciations_, *lexicon));
   engine_ = hwr_engine_.get();
   hwr_engine_->PrintHeader();
   HWRRecognizerRecord* r = record();

@@ -10,6 +10,7 @@
 #include "engine/SyllableLatticeEngine/file_name_option.h"
 #include "engine/SyllableLatticeEngine/required_option.h"
 #include "engine/core/back_trace_table.h"
+#include "engine/core/binary_copy.h"
 #include "engine/core/cache_lm.h"
 #include "engine/core/core_lm.h"
 #include "engine/core/hypothesis.h"
@@ -162,9 +163,7 @@ void CLMBackendEngine::LoadLexicon(const Resources& resources) {
     owned_lexicon_ = std::make_unique<CLexicon>(&resources, lexicon_file_, core_, page_);
     LogPrint("Done.\n");
     if (*binary && owned_lexicon_->status() == 0) {
-      LogPrint("\nSaving to %s ...", binary);
-      owned_lexicon_->WriteBinary(binary, 0, 0);
-      LogPrint(" Done.\n");
+      SaveBinaryCopy(binary, [this](const char* name) { return owned_lexicon_->WriteBinary(name, 0, 0); });
     }
   }
   if (owned_lexicon_ && owned_lexicon_->status() != 0) owned_lexicon_.reset();
@@ -178,8 +177,8 @@ int CLMBackendEngine::InitCacheLM(const Resources& resources) {
   cache_.reset();
   if (!core_) return -1;
   LogPrint("\nInitializing cache language model ...");
-  cache_ = std::make_unique<CacheLM>(&resources, CoreLM::kWordCapacity, core_->unigram_bias(),
-                                     core_->unigram_shift());
+  cache_ = std::make_unique<CacheLM>(&resources, CoreLM::kWordCapacity, core_->in_class_bias(),
+                                     core_->in_class_shift());
   LogPrint("Done.\n");
   cache_->Clear();
   cache_->PrintReport();
@@ -219,6 +218,8 @@ int CLMBackendEngine::PrepareNBest(NBestList* list) {
 int CLMBackendEngine::RescoreNBest(NBestList* list, const uint16_t* left_context,
                                    const uint16_t* right_context) {
   if (!list || !page_ || !(page_->weight() > 0)) return -1;
+  // A context that does not fit is refused before anything is rescored.
+  if (!list->ContextFits(left_context, right_context)) return -1;
   PrepareNBest(list);
   if (!left_context && !right_context) {
     page_->RescoreNBest(list, 0);

@@ -5,6 +5,7 @@
 #include "engine/SyllableLatticeEngine/file_name_option.h"
 #include "engine/SyllableLatticeEngine/pl_engine.h"
 #include "engine/core/back_trace_table.h"
+#include "engine/core/binary_copy.h"
 #include "engine/core/file_io.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/messages.h"
@@ -92,9 +93,8 @@ void P2HSystem::LoadPronunciations(const Resources& resources) {
   own_pronunciations_ = std::move(tree);
   pronunciations_ = own_pronunciations_.get();
   if (binary.set() && !keep_binary) {
-    LogPrint("\nSaving to %s ...", binary.name.c_str());
-    own_pronunciations_->WriteBinary(binary.name.c_str());
-    LogPrint(" Done.\n");
+    SaveBinaryCopy(binary.name.c_str(),
+                   [this](const char* name) { return own_pronunciations_->WriteBinary(name); });
   }
 }
 
@@ -112,9 +112,7 @@ void P2HSystem::LoadKeyboardMap(const Resources& resources) {
   keyboard_ = std::make_unique<StringMap>(text.name.c_str(), kFrontendCapacity);
   LogPrint("Done.\n");
   if (binary.set()) {
-    LogPrint("\nSaving to %s ...", binary.name.c_str());
-    keyboard_->WriteBinary(binary.name.c_str(), 0);
-    LogPrint(" Done.\n");
+    SaveBinaryCopy(binary.name.c_str(), [this](const char* name) { return keyboard_->WriteBinary(name, 0); });
   }
 }
 

@@ -35,6 +35,8 @@ CPLEngine::CPLEngine(const SymbolTable* syllables, const StringMap* keyboard, Ba
       entry_penalty_(entry_penalty),
       theories_(kTheoryBlock, kTheoryBytes, true),
       entries_(kEntryBlock, kEntryBytes) {
+  current_.reserve(kTheoryListRoom);
+  next_.reserve(kTheoryListRoom);
   BuildKeyTree();
   CollectBelow();
   const int syllable_count = syllables_ ? syllables_->GetCount() : 0;

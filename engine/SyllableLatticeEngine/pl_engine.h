@@ -34,6 +34,8 @@ class CPLEngine : public LatticeEngine {
   static constexpr int kKeySymbols = 20000;
   static constexpr int kTheoryBlock = 50;
   static constexpr int kEntryBlock = 20;
+  // Room of the two theory lists at first; they grow as needed.
+  static constexpr int kTheoryListRoom = 20;
   static constexpr int16_t kDefaultFramePenalty = -160;
   static constexpr int16_t kDefaultEntryPenalty = -200;
   static constexpr int kExtraMemory = 352;

@@ -12,6 +12,7 @@
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/SyllableLatticeEngine/required_option.h"
 #include "engine/core/back_trace_table.h"
+#include "engine/core/binary_copy.h"
 #include "engine/core/hypothesis.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/log_score.h"
@@ -70,9 +71,9 @@ int CRecognitionSystem::ReadOptions(const Resources& resources, bool reload) {
 }
 
 void CRecognitionSystem::ReadSearchOptions(const Resources& resources) {
-  // The insertion penalty of a first read starts from 0; a reload keeps it.
-  if (!options_read_) parameters_[P::kPhoneInsertionPenalty] = 0;
-  options_read_ = true;
+  // The insertion penalty starts from 0 on every read: a store without it
+  // means none.
+  parameters_[P::kPhoneInsertionPenalty] = 0;
   parameters_.ReadKept(resources, P::kBeamKeys);
   parameters_.ReadKept(resources, kTreeStartBeam);
   parameters_.ReadWithDefault(resources, "FastMatchBeam", P::kFastMatchBeam, P::kDefaultFastMatchBeam);
@@ -106,9 +107,8 @@ void CRecognitionSystem::LoadPronunciations() {
         std::make_unique<CLexTree>(text.c_str(), *syllables_->syllables(), kSyllableSeparator, true);
     LogPrint("Done.\n");
     if (has_binary && own_pronunciations_->status() == 0) {
-      LogPrint("\nSaving to %s ...", binary.c_str());
-      own_pronunciations_->WriteBinary(binary.c_str());
-      LogPrint(" Done.\n");
+      SaveBinaryCopy(binary.c_str(),
+                     [this](const char* name) { return own_pronunciations_->WriteBinary(name); });
     }
   }
   if (own_pronunciations_ && own_pronunciations_->status() != 0) own_pronunciations_.reset();
@@ -143,7 +143,8 @@ int CRecognitionSystem::StartUtterance() {
 
 int CRecognitionSystem::ProcessNextInput() {
   if (!tree_engine_ || !acoustic_.front_end) return -1;
-  if (tree_engine_->frame() >= acoustic_.front_end->get_numFrame(0)) return 1;
+  if (input_count_ >= acoustic_.front_end->get_numFrame(0)) return 1;
+  ++input_count_;
   return tree_engine_->ProcessFrame();
 }
 
@@ -151,7 +152,7 @@ int CRecognitionSystem::SetInput(const int16_t* samples, int count, bool /*last*
   if (!tree_engine_ || !acoustic_.front_end) return -1;
   const int ready = acoustic_.front_end->insert_LiveWaveData(0, samples, count);
   if (ready < 0) return -1;
-  if (tree_engine_->frame() >= ready) return 1;
+  input_count_ = ready;
   return tree_engine_->ProcessFrame();
 }
 

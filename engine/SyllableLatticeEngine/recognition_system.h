@@ -46,13 +46,14 @@ class CRecognitionSystem : public CSystem {
   ~CRecognitionSystem() override;
 
   // The CSystem slots.
-  // Steps the engine once while its own frame is below the frames the front
-  // end has ready; 1 when it has caught up.
+  // While the input cursor is below the frames the front end has ready: the
+  // cursor moves on and the engine takes one step (its result); 1 otherwise.
   int ProcessNextInput() override;
   // The base's options (errors printed on a first read, then cleared), then
   // the search options.
   int ReadOptions(const Resources& resources, bool reload) override;
-  // Clears the input count; the engine's utterance is started by its runs.
+  // Sets the input cursor (the input count) to 0 and nothing else: the
+  // engine's utterance is started by its runs.
   int StartUtterance() override;
   int64_t GetMemoryUsage() const override;
   // With the back end's word start windows; a word lattice needs no lexical
@@ -62,8 +63,10 @@ class CRecognitionSystem : public CSystem {
   // The slots this system adds.
   // Pronunciations, table, engine and the secondary language system.
   virtual int Load();
-  // Samples for front-end input 0, then one engine step when a frame is
-  // ready: its result, or 1 when no frame is ready.
+  // Samples for front-end input 0; the input cursor becomes the number of
+  // frames ready, and the engine takes exactly one step on its own next
+  // frame: its result (-1 when that frame is not ready or the engine has
+  // taken 2000).
   virtual int SetInput(const int16_t* samples, int count, bool last);
   // The console test driver: lines of options from `console` until "-q" or
   // "-n"; each runs one test utterance. The last console result.
@@ -139,7 +142,6 @@ class CRecognitionSystem : public CSystem {
   int32_t character_count_threshold_ = 0;
   int32_t left_window_ = 0;
   int32_t right_window_ = 0;
-  bool options_read_ = false;
   std::unique_ptr<CLexTree> own_pronunciations_;
   std::unique_ptr<BackTraceTable> own_table_;
   std::unique_ptr<TreeSearchEngine> tree_engine_;

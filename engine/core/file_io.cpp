@@ -67,8 +67,9 @@ void ConsumeLineFeedAfterCarriageReturn(std::FILE* stream) {
 }
 
 // Reads one line ended by LF, CR LF or CR, handing each byte to `store`.
-// When `store` refuses a byte, it goes back to the stream and the read ends
-// there. Returns whether anything (a byte or a line end) was read.
+// When `store` refuses a byte, that byte is dropped and the read ends there,
+// the rest of the line left in the stream. Returns whether anything (a byte
+// or a line end) was read.
 template <typename Store>
 bool ReadLine(std::FILE* stream, Store store) {
   bool any = false;
@@ -81,10 +82,7 @@ bool ReadLine(std::FILE* stream, Store store) {
       ConsumeLineFeedAfterCarriageReturn(stream);
       return true;
     }
-    if (!store(static_cast<char>(c))) {
-      std::ungetc(c, stream);
-      return true;
-    }
+    if (!store(static_cast<char>(c))) return true;
   }
 }
 
@@ -96,8 +94,8 @@ int FileReadLine(std::FILE* stream, char* buffer, int size, bool* truncated) {
   int stored = 0;
   const bool any = ReadLine(stream, [&](char c) {
     if (stored == size - 1) {
-      // The buffer is full and the line goes on: the byte stays in the
-      // stream, so the next call starts with it.
+      // The buffer is full and the line goes on: this byte is dropped, and
+      // the next call starts with the byte after it.
       if (truncated) *truncated = true;
       return false;
     }

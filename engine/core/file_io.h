@@ -30,10 +30,10 @@ std::size_t FileRead(std::FILE* stream, void* buffer, std::size_t size, int mode
 // Reads one line into the caller's buffer of `size` bytes: at most size - 1
 // bytes are stored and the buffer is terminated. A line ends at LF, CRLF or a
 // lone CR; the end is consumed and not stored. When the buffer fills before
-// the end of the line, no byte is lost: the rest of the line stays in the
-// stream for the next call and *truncated (when given) is set. Returns the
-// number of bytes stored, or -1 when the end of the file (or size < 1) comes
-// before any byte.
+// the end of the line, the byte read then is dropped, the rest of the line
+// stays in the stream for the next call and *truncated (when given) is set.
+// Returns the number of bytes stored, or -1 when the end of the file (or
+// size < 1) comes before any byte.
 int FileReadLine(std::FILE* stream, char* buffer, int size, bool* truncated = nullptr);
 // Reads one whole line of any length (same line ends). Returns its length, or
 // -1 at the end of the file before any byte. The engine's text readers use

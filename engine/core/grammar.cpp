@@ -16,7 +16,9 @@ namespace {
 
 // 0, 1 or 2 for "two or more" walks reaching each node from `from` along the
 // live arcs (forward), or reaching `from` from each node (backward). Walks
-// through a cycle count as many.
+// through a cycle count as many. Self-loops (filler before and after a word,
+// repetitions) are left out: they belong to the node, not to an item that
+// passes it.
 std::vector<int> WalkCounts(const GrammarUnit& unit, const NetworkNode* from, bool forward) {
   std::vector<int> counts(static_cast<std::size_t>(unit.NodeCount()), 0);
   counts[static_cast<std::size_t>(from->id)] = 1;
@@ -27,7 +29,7 @@ std::vector<int> WalkCounts(const GrammarUnit& unit, const NetworkNode* from, bo
     next[static_cast<std::size_t>(from->id)] = 1;
     for (int i = 0; i < unit.TransitionCount(); ++i) {
       const UnitTransition* t = unit.Transition(i);
-      if (t->label == kDeletedRecord) continue;
+      if (t->label == kDeletedRecord || t->source == t->target) continue;
       const NetworkNode* a = forward ? t->source : t->target;
       const NetworkNode* b = forward ? t->target : t->source;
       int& sum = next[static_cast<std::size_t>(b->id)];

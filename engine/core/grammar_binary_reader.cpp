@@ -9,6 +9,7 @@
 
 #include "engine/core/file_io.h"
 #include "engine/core/grammar.h"
+#include "engine/core/unit_node.h"
 #include "engine/core/messages.h"
 #include "engine/core/symbol_table.h"
 
@@ -16,9 +17,8 @@ namespace vok {
 
 namespace {
 
-// Bytes of a node record without transitions, and of a transition record.
+// Bytes of a node record without transitions.
 constexpr long long kNodeRecordBytes = 8;
-constexpr long long kTransitionRecordBytes = 14;
 
 class BinaryGrammarReader {
  public:
@@ -75,26 +75,10 @@ class BinaryGrammarReader {
       if (!unit->NewNode()) return Refuse("node pool exhausted");
     }
     for (int i = 0; i < node_count; ++i) {
-      int32_t id = 0;
-      int32_t outgoing = 0;
-      if (FileReadInt32(stream_, &id) != 0 || FileReadInt32(stream_, &outgoing) != 0)
-        return Refuse("node record");
-      if (id != i || outgoing < 0) return Refuse("node record");
-      if (!Left(outgoing * kTransitionRecordBytes)) return Refuse("transition count exceeds the file");
-      for (int k = 0; k < outgoing; ++k) {
-        int32_t label = 0;
-        int16_t weight = 0;
-        int32_t source = 0;
-        int32_t target = 0;
-        if (FileReadInt32(stream_, &label) != 0 || FileReadInt16(stream_, &weight) != 0 ||
-            FileReadInt32(stream_, &source) != 0 || FileReadInt32(stream_, &target) != 0) {
-          return Refuse("transition record");
-        }
-        if (source != i || target < 0 || target >= node_count) return Refuse("transition ends");
-        if (!GoodLabel(label, word_count, unit_count)) return Refuse("transition label");
-        if (!unit->AddTransition(unit->Node(source), unit->Node(target), label, weight)) {
-          return Refuse("transition pool exhausted");
-        }
+      UnitNode* node = unit->Node(i);
+      if (node->Read(stream_, unit.get()) != 0) return Refuse("node record");
+      for (const NetworkTransition* t = node->first_out; t; t = t->next_out) {
+        if (!GoodLabel(t->label, word_count, unit_count)) return Refuse("transition label");
       }
     }
     return unit;

@@ -69,10 +69,12 @@ int TcLevel2Index(uint16_t code) {
     if (t < 0 || code < kTcLevel2First) return -1;
     return ((Lead(code) + 55) % 256) * 157 + t;
   }
+  // Codes outside the two blocks are looked up among the further codes; one
+  // that is not there takes index 0.
   const uint16_t* further = TcFurtherCodes();
   const uint16_t* end = further + kTcFurtherCodeCount;
   const uint16_t* found = std::lower_bound(further, end, code);
-  if (found == end || *found != code) return -1;
+  if (found == end || *found != code) return 0;
   return kTcFurtherFirstIndex + static_cast<int>(found - further);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/byte_order.h"
+#include "engine/core/messages.h"
 #include "platform/file_access.h"
 
 namespace vok {
@@ -195,7 +196,11 @@ int CHWRGestureRecognizer::Enumerate(int n, std::string* name) const {
   return 0;
 }
 
-CHWRGestureModel::~CHWRGestureModel() { Save(); }
+CHWRGestureModel::~CHWRGestureModel() {
+  // Nothing can take the failure back from here: it is reported, so that
+  // templates added since the load are not lost without a word.
+  if (!Save()) ErrorMessage("Cannot write the gesture templates [%s]", recognizer_->file_name.c_str());
+}
 
 bool CHWRGestureModel::Load(const char* file_name) {
   recognizer_.reset();

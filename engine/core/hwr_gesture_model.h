@@ -78,7 +78,7 @@ class CHWRGestureModel {
  public:
   CHWRGestureModel() = default;
   // Rewrites the file after a change (a new file that replaces the old one
-  // only when complete).
+  // only when complete); a write that fails is reported as an error message.
   ~CHWRGestureModel();
   CHWRGestureModel(const CHWRGestureModel&) = delete;
   CHWRGestureModel& operator=(const CHWRGestureModel&) = delete;

@@ -336,16 +336,19 @@ void QuantiseInt32(const int32_t* vectors, int count, int dimension, const int32
   Quantise(vectors, count, dimension, code_book, codes, output);
 }
 
-int ObservationTrace(InkPoint* trace, int n) {
+int ObservationTrace(InkPoint* trace, int n, int* points_written) {
   if (n < 1 || n > kMaxInkPoints) return -1;
   InkPoint work[kMaxInkPoints];
   SmoothBy3(trace, n, work);
   Normalise(work, n, 10000);
   const int32_t units = PathLength(work, n) / 1000;
   if (units > 1000) return -1;
-  const int points =
-      std::min(std::max(kMinObservationPoints, static_cast<int>(units)), kMaxObservationSteps + 1);
-  return Resample(work, n, trace, points) - 1;
+  // The path is resampled at its own length; the radical models read at
+  // most the first 400 steps.
+  const int points = std::max(kMinObservationPoints, static_cast<int>(units));
+  const int written = Resample(work, n, trace, points);
+  if (points_written) *points_written = written;
+  return std::min(written - 1, kMaxObservationSteps);
 }
 
 int StepCodes(const InkPoint* trace, int steps, const int32_t* code_book, uint8_t* output) {

@@ -76,9 +76,11 @@ void QuantiseInt32(const int32_t* vectors, int count, int dimension, const int32
 
 // Replaces a joined trace of n points (room for kMaxInkPoints) by its
 // observation trace: smoothed, normalised to 10000 and resampled to one point
-// per 1000 units of path (7 to 401 points). Returns the number of steps, or
-// -1 for a path of 1,001,000 units or more.
-int ObservationTrace(InkPoint* trace, int n);
+// per 1000 units of path (at least 7 points, at most 1000), the number
+// written into *points_written when given. Returns the number of steps the
+// radical models read, the first 400 at most, or -1 for a path of 1,001,000
+// units or more.
+int ObservationTrace(InkPoint* trace, int n, int* points_written = nullptr);
 
 // Quantises each of the `steps` pen steps of the trace against a code book of
 // 32 two-dimensional codes. Returns `steps`.

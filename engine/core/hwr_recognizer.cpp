@@ -162,7 +162,9 @@ int CHWRCharRecognizer::FirstPass(const InkPoint* trace, int points, HwrFirstPas
 
 int CHWRCharRecognizer::Classify(int parameter, const uint8_t* mask, int n, uint16_t previous,
                                  HwrCandidate* candidates, int room) {
-  if (!model_ || room < 1) return 0;
+  // A caller may classify the held ink without Recognize: the tables of the
+  // model loaded since are bound first.
+  if (!model_ || room < 1 || !BindModelTables()) return 0;
   n = std::min({n, kHwrFirstPassCandidates, classes_ - 1});
   if (n < 1) return 0;
   InkPoint trace[kMaxInkPoints];
@@ -286,19 +288,39 @@ int CHWRRomRecognizer::FirstPass(const InkPoint* trace, int points, HwrFirstPass
       score += model_->image_tables[(b * kHwrCodes + codes[kHwrFtLocations + b]) * classes_ + k];
     }
     const HwrFirstPassEntry entry{score, k, 0, 0, score};
-    const auto by_score = [](int32_t s, const HwrFirstPassEntry& e) { return s < e.score; };
     if (listed < size) {
+      const auto by_score = [](int32_t s, const HwrFirstPassEntry& e) { return s < e.score; };
       HwrFirstPassEntry* at = std::upper_bound(list, list + listed, score, by_score);
       std::copy_backward(at, list + listed, list + listed + 1);
       *at = entry;
       ++listed;
-    } else if (score < list[size - 1].score) {
-      HwrFirstPassEntry* at = std::upper_bound(list, list + size - 1, score, by_score);
-      std::copy_backward(at, list + size - 1, list + size);
-      *at = entry;
+    } else {
+      InsertLatinFirstPassEntry(list, size, entry);
     }
   }
   return listed;
+}
+
+void InsertLatinFirstPassEntry(HwrFirstPassEntry* list, int size, const HwrFirstPassEntry& entry) {
+  if (size < 1 || entry.score >= list[size - 1].score) return;
+  int lo = 0;
+  int hi = size - 1;
+  int at = -1;
+  while (lo <= hi) {
+    const int mid = (lo + hi) / 2;
+    if (list[mid].score == entry.score) {
+      at = mid + 1;
+      break;
+    }
+    if (list[mid].score < entry.score) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  if (at < 0) at = lo;
+  std::copy_backward(list + at, list + size - 1, list + size);
+  list[at] = entry;
 }
 
 int CHWRRomRecognizer::Classify(int parameter, const uint8_t* mask, int n, uint16_t, HwrCandidate* candidates,

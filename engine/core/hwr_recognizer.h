@@ -173,6 +173,12 @@ class CHWRRomRecognizer : public CHWRRecognizer {
 bool CursiveListWins(const HwrCandidate* print, int print_count, const HwrCandidate* cursive,
                      int cursive_count);
 
+// The Latin first pass, once its list of `size` entries (ascending) is full:
+// an entry scoring below the last goes in at the place a binary search
+// finds, right after the equal entry the search meets when there is one,
+// and the last entry falls out.
+void InsertLatinFirstPassEntry(HwrFirstPassEntry* list, int size, const HwrFirstPassEntry& entry);
+
 // Keeps the first candidate and those within 1000 of its order key (at
 // most ten), puts the smallest stroke differences first and gives the
 // positions their former order keys back. Returns the number kept.

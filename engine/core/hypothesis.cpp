@@ -130,11 +130,16 @@ void NBestList::CopyTo(NBestList* other) const {
   other->best_score_ = best_score_;
 }
 
-int NBestList::AddContext(const uint16_t* left, const uint16_t* right) {
+bool NBestList::ContextFits(const uint16_t* left, const uint16_t* right) const {
   const int extra = (left ? left[0] : 0) + (right ? right[0] : 0);
   for (int i = 0; i < count_; ++i) {
-    if (records_[i].count + extra > Hypothesis::kMaxIds) return -1;
+    if (records_[i].count + extra > Hypothesis::kMaxIds) return false;
   }
+  return true;
+}
+
+int NBestList::AddContext(const uint16_t* left, const uint16_t* right) {
+  if (!ContextFits(left, right)) return -1;
   for (int i = 0; i < count_; ++i) {
     records_[i].Prepend(left);
     records_[i].Append(right);

@@ -65,8 +65,11 @@ class NBestList {
   void Sort();
   // Records below the count, then count, limit and best score.
   void CopyTo(NBestList* other) const;
-  // Puts the count-first arrays (either may be null) around every record in
-  // use; -1 (nothing changes) when some record would exceed 200 ids.
+  // Whether every record in use can take the count-first arrays (either may
+  // be null) around it within 200 ids.
+  bool ContextFits(const uint16_t* left, const uint16_t* right) const;
+  // Puts the count-first arrays around every record in use; -1 (nothing
+  // changes) when they do not fit.
   int AddContext(const uint16_t* left, const uint16_t* right);
   // Every record in use keeps the ids from left_count to count - right_count
   // - 1, mode 1; -1 (nothing changes) when a record holds fewer ids.

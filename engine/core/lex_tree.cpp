@@ -417,34 +417,32 @@ int CLexTree::AddPronsAt(int entry, const char* text, bool add_unknown) {
 }
 
 int CLexTree::RemoveEntry(int entry) {
-  if (GetLeaf(entry) < 0) return -1;
+  // The entry is taken off its leaf, the end of its first pronunciation;
+  // further pronunciations stay listed where they end.
+  const int leaf = GetLeaf(entry);
+  if (leaf < 0) return -1;
   leaves_[static_cast<std::size_t>(entry)] = -1;
-  bool found = false;
-  for (int id = 1; id < node_count(); ++id) {
-    LexTreeNode* node = pool_->Get(id);
-    if (node->links == -1) continue;
-    bool holds = false;
-    int others = 0;
-    for (int link = node->links; link != -1;) {
-      EntryLink* l = links_.Get(link);
-      if (!l) break;
-      if (l->entry == entry) {
-        l->entry = kNone;
-        holds = true;
-      } else {
-        ++others;
-      }
-      link = l->next;
+  LexTreeNode* node = pool_->Get(leaf);
+  bool held = false;
+  int others = 0;
+  for (int link = node->links; link != -1;) {
+    EntryLink* l = links_.Get(link);
+    if (!l) break;
+    if (l->entry == entry) {
+      l->entry = kNone;
+      held = true;
+    } else {
+      ++others;  // removed links of other entries count too
     }
-    if (!holds) continue;
-    ChangeEntries();
-    found = true;
-    if (others == 0) {
-      node->links = -1;
-      Prune(id);
-    }
+    link = l->next;
   }
-  return found ? 0 : -1;
+  if (!held) return -1;
+  ChangeEntries();
+  if (others == 0) {
+    node->links = -1;
+    Prune(leaf);
+  }
+  return 0;
 }
 
 uint16_t CLexTree::GetLinkEntry(int link) const {
@@ -605,8 +603,11 @@ int CLexTree::ReadTextFile(const char* path, int unit_lines) {
       for (std::size_t j = 0; j < prons.size(); ++j) {
         const int before = entry_count_;
         if (AddPron(prons[j].c_str(), false, j > 0) < 0) failed = true;
+        // Without its first pronunciation the line made no entry: the others
+        // would join the entry before.
         if (j == 0 && entry_count_ == before) break;
-        if (ParsePron(prons[j].c_str(), false, &ids) < 0 || ids.size() < 2) continue;
+        ParsePron(prons[j].c_str(), false, &ids);
+        if (ids.size() < 2) continue;
         const int unit = AddSyllable(prons[j].c_str());
         if (unit >= 0 && unit < kMaxSyllables) Insert({static_cast<uint16_t>(unit)}, entry_count_ - 1);
       }
@@ -790,7 +791,7 @@ bool CLexTree::CheckStructure(const std::vector<int32_t>& leaves) {
 int64_t CLexTree::GetMemoryUsage() const {
   const int syllables = syllables_ ? syllables_->GetCount() : 0;
   return (syllables_ ? syllables_->MemoryUse() : 0) + 4 + (pool_ ? pool_->PoolMemoryUse() : 0) +
-         4 * static_cast<int64_t>(leaves_.size()) + 4 * int64_t{syllables};
+         4 * int64_t{entry_count_} + 4 * int64_t{syllables};
 }
 
 void CLexTree::PrintHeader() const {

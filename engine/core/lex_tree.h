@@ -110,7 +110,9 @@ class CLexTree {
   int AddSyllable(const char* name);
   uint16_t FindSyllable(const char* name) const;
   const char* GetSyllableName(int id) const;
-  // Removes every pronunciation of the entry; 0, or -1 when it has none.
+  // Takes the entry off its leaf (where its first pronunciation ends),
+  // pruning the branch when no other link is listed there; its further
+  // pronunciations stay. 0, or -1 when it has no leaf or is not listed there.
   int RemoveEntry(int entry);
 
   const LexTreeNode* GetNode(int id) const { return pool_ ? pool_->Get(id) : nullptr; }

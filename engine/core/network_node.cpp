@@ -1,9 +1,56 @@
 #include "engine/core/network_node.h"
 
+#include "engine/core/file_io.h"
+#include "engine/core/grammar_network.h"
 #include "engine/core/messages.h"
 #include "engine/core/symbol_table.h"
 
 namespace vok {
+
+int NetworkNode::Read(std::FILE* stream, GrammarNetwork* network) {
+  int32_t stored_id = 0;
+  int32_t outgoing = 0;
+  if (!network || FileReadInt32(stream, &stored_id) != 0 || FileReadInt32(stream, &outgoing) != 0) return -1;
+  if (stored_id != id || outgoing < 0) return -1;
+  // The count is checked against the file before anything is made.
+  const long long left = FileRemainingBytes(stream);
+  if (left >= 0 && left / NetworkTransition::kRecordBytes < outgoing) return -1;
+  for (int32_t k = 0; k < outgoing; ++k) {
+    int32_t label = 0;
+    int16_t weight = 0;
+    int32_t source = 0;
+    int32_t target = 0;
+    if (FileReadInt32(stream, &label) != 0 || FileReadInt16(stream, &weight) != 0 ||
+        FileReadInt32(stream, &source) != 0 || FileReadInt32(stream, &target) != 0) {
+      return -1;
+    }
+    NetworkNode* to = network->NodeAt(target);
+    if (source != id || !to) return -1;
+    NetworkTransition* transition = network->NewTransition(label);
+    if (!transition) return -1;
+    network->Connect(this, to, transition, weight);
+  }
+  return 0;
+}
+
+int NetworkNode::Write(std::FILE* stream) const {
+  int32_t outgoing = 0;
+  for (const NetworkTransition* t = first_out; t; t = t->next_out) ++outgoing;
+  if (FileWriteInt32(stream, id) != 0 || FileWriteInt32(stream, outgoing) != 0) return -1;
+  for (const NetworkTransition* t = first_out; t; t = t->next_out) {
+    if (t->Write(stream) != 0) return -1;
+  }
+  return 0;
+}
+
+int NetworkTransition::Write(std::FILE* stream) const {
+  const int32_t from = source ? source->id : -1;
+  const int32_t to = target ? target->id : -1;
+  return FileWriteInt32(stream, label) == 0 && FileWriteInt16(stream, weight) == 0 &&
+                 FileWriteInt32(stream, from) == 0 && FileWriteInt32(stream, to) == 0
+             ? 0
+             : -1;
+}
 
 void NetworkNode::MergeInto(NetworkNode* other) {
   if (other == this || !other) return;

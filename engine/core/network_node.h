@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 namespace vok {
 
+class GrammarNetwork;
 class SymbolTable;
 class NetworkTransition;
 
@@ -46,6 +48,15 @@ class NetworkNode {
   virtual void DumpHeader() const;
   virtual void DumpNode(const SymbolTable* words, const SymbolTable* units) const;
   virtual void DumpOutgoing(const SymbolTable* words, const SymbolTable* units) const;
+  // The node's binary record (big-endian): int32 id, int32 number of
+  // outgoing transitions, then each transition's record. Reading takes the
+  // record of this node (its id must be this node's), makes each transition
+  // in the network and connects it there (a unit adds it to the target's
+  // incoming list too); a transition must start at this node and end at one
+  // of the network's nodes. Both return 0, or -1 (a transition read before
+  // the failure stays connected).
+  virtual int Read(std::FILE* stream, GrammarNetwork* network);
+  virtual int Write(std::FILE* stream) const;
 
   // Takes the transition out of the outgoing list; false when it is not there.
   bool UnlinkOutgoing(NetworkTransition* transition);
@@ -70,6 +81,11 @@ class NetworkTransition {
   // Deleted: label -1, no ends, weight 0.
   virtual void Clear();
   virtual void Dump(const SymbolTable* words, const SymbolTable* units) const;
+  // The transition's binary record (big-endian): int32 label, int16 weight,
+  // int32 source id, int32 target id. 0, or -1 when it cannot be written.
+  int Write(std::FILE* stream) const;
+
+  static constexpr int kRecordBytes = 14;
 
   int32_t label = kDeletedRecord;
   NetworkNode* source = nullptr;

@@ -47,7 +47,7 @@ const ObservationCache::Record& ObservationCache::Compute(const ObservationFrame
     const uint16_t k = source.Code(s, t);
     for (int j = 0; j < 3; ++j) scores[j] -= tables_[static_cast<std::size_t>(j)][k];
   }
-  // At most 255 streams of 255: the sums fit in 16 bits.
+  // At most kMaxStreams streams of 255: the sums fit in 16 bits.
   for (int j = 0; j < 3; ++j) record[static_cast<std::size_t>(j)] = static_cast<int16_t>(scores[j]);
   ++computed_;
   return record;

@@ -16,11 +16,13 @@ namespace vok {
 // score it.
 class ObservationFrameSource {
  public:
-  static constexpr int kMaxStreams = 255;
+  // A score is the negated sum of one byte (at most 255) per stream and is
+  // kept in 16 bits: 128 streams of 255 reach -32640, more could not be held.
+  static constexpr int kMaxStreams = 128;
   static constexpr int kMaxFrames = 65535;
 
   // `streams` streams whose codes lie below `codes`; every cache that reads
-  // this source keeps the last `ring_size` frames. Sizes outside 1..255
+  // this source keeps the last `ring_size` frames. Sizes outside 1..128
   // (streams), 1..65536 (codes) or 1..32767 (ring) leave the source unusable
   // (ok() false).
   ObservationFrameSource(int streams, int codes, int ring_size);

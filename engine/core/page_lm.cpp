@@ -355,8 +355,11 @@ int PageLM::ClassBigram(int c1, int c2, int* level) {
     *level = kBigram;
     return kFloorScore;
   }
+  // A class bigram is kept under the key of the trigram after "<S>": the
+  // cache files preloaded from "PLMCacheFile" hold their bigrams that way.
+  const auto start = static_cast<uint16_t>(token_classes_[kStart]);
   uint16_t cached = 0;
-  if (cache_ && cache_->Find(kBigramKey, static_cast<uint16_t>(c1), static_cast<uint16_t>(c2), &cached)) {
+  if (cache_ && cache_->Find(start, static_cast<uint16_t>(c1), static_cast<uint16_t>(c2), &cached)) {
     *level = kCacheHit;
     return static_cast<int16_t>(cached);
   }
@@ -373,7 +376,7 @@ int PageLM::ClassBigram(int c1, int c2, int* level) {
     *level = kBigram;
   }
   if (cache_ && file_.is_open())
-    cache_->Insert(kBigramKey, static_cast<uint16_t>(c1), static_cast<uint16_t>(c2),
+    cache_->Insert(start, static_cast<uint16_t>(c1), static_cast<uint16_t>(c2),
                    static_cast<uint16_t>(score));
   return score;
 }

@@ -40,9 +40,6 @@ class PageLM : public ClassTokenNames {
   static constexpr int kHeaderBytes = 512;
   static constexpr int kDefaultCacheSize = 65534;
   static constexpr int kOrder = 3;
-  // Bigram cache keys start with this value, so they never meet a trigram
-  // key (whose first class is below it).
-  static constexpr uint16_t kBigramKey = 65535;
   // The in-class shift until the lexicon computes the scores.
   static constexpr int kInitialInClassShift = 8;
 

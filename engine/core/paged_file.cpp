@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "engine/core/file_io.h"
+#include "engine/core/messages.h"
 
 namespace vok {
 
@@ -31,7 +32,10 @@ void PagedFile::Close() {
 
 bool PagedFile::ReadAt(int64_t offset, void* buffer, std::size_t length) {
   if (!stream_ || !Holds(offset, static_cast<int64_t>(length)) || offset > LONG_MAX) return false;
-  if (std::fseek(stream_, static_cast<long>(offset), SEEK_SET) != 0) return false;
+  if (const int result = std::fseek(stream_, static_cast<long>(offset), SEEK_SET); result != 0) {
+    ErrorMessage("fseek returned %d!", result);
+    return false;
+  }
   return length == 0 || std::fread(buffer, 1, length, stream_) == length;
 }
 

@@ -29,6 +29,7 @@ class PagedFile {
   }
   // Reads `length` bytes at `offset`; false (nothing promised in the buffer)
   // when the range is not in the file, the file is closed or the read fails.
+  // A seek that fails is reported ("fseek returned %d!").
   bool ReadAt(int64_t offset, void* buffer, std::size_t length);
 
  private:

@@ -7,6 +7,7 @@
 
 #include "engine/core/file_io.h"
 #include "engine/core/messages.h"
+#include "engine/core/replacing_file.h"
 #include "engine/core/symbol_table.h"
 #include "engine/core/text.h"
 
@@ -221,13 +222,15 @@ std::unique_ptr<StringMap> StringMap::FromBinaryFile(const char* path) {
     return nullptr;
   }
   std::unique_ptr<StringMap> map(new (std::nothrow) StringMap(count));
-  if (map) map->ReadEntries(stream, count, scrambled, key_byte);
+  // A file whose entries stop short is damaged: none of it is taken.
+  if (map && map->ReadEntries(stream, count, scrambled, key_byte) < 0) map.reset();
   std::fclose(stream);
   return map;
 }
 
 int StringMap::WriteBinary(const char* path, uint8_t key_byte) const {
-  std::FILE* stream = path ? std::fopen(path, "wb") : nullptr;
+  ReplacingFile file(path);
+  std::FILE* stream = file.stream();
   if (!stream) {
     ErrorSet("StringMap::WriteBinary", -1, "errCannotOpenFile");
     return -1;
@@ -247,8 +250,7 @@ int StringMap::WriteBinary(const char* path, uint8_t key_byte) const {
     const ValueLink* link = entry->first;
     for (int i = 0; ok && i < values; ++i, link = link->next) ok = write_string(link->record->value);
   });
-  if (std::fclose(stream) != 0) ok = false;
-  if (!ok) {
+  if (!ok || file.Commit() != 0) {
     ErrorSet("StringMap::WriteBinary", -1, "errCannotWriteFile");
     return -1;
   }

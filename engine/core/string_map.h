@@ -50,8 +50,8 @@ class StringMap {
   StringMap& operator=(const StringMap&) = delete;
 
   // Opens the binary file "rb" and reads it into a map made for the stored
-  // key count; null when the file cannot be opened or its header read. A map
-  // whose entries stopped part way holds those read before.
+  // key count; null when the file cannot be opened or any of it cannot be
+  // read.
   static std::unique_ptr<StringMap> FromBinaryFile(const char* path);
 
   // Finds or makes the key and appends a value record with the count; null
@@ -77,7 +77,9 @@ class StringMap {
   // Binary form (big-endian): the number of entries read, or -1 at the first
   // field that cannot be read (entries before stay).
   int ReadBinary(std::FILE* stream);
-  // Writes the binary form, scrambled with a non-zero key byte. 0, or -1.
+  // Writes the binary form, scrambled with a non-zero key byte, to a new
+  // file that replaces the old one only once it is whole. 0, or -1 (the old
+  // file is then untouched).
   int WriteBinary(const char* path, uint8_t key_byte) const;
 
   // Hash table + 4 + each pool's record, block slots and allocated blocks.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/binary_copy.h"
 #include "engine/core/byte_order.h"
 #include "engine/core/file_io.h"
 #include "engine/core/hypothesis.h"
@@ -465,12 +466,7 @@ int CSyllableTable::WriteBinary(const char* path) const {
 
 void CSyllableTable::WriteTwin(const char* path) const {
   const std::string twin = std::string(path) + kTwinSuffix;
-  LogPrint("\nSaving to %s ...", twin.c_str());
-  if (WriteBinary(twin.c_str()) != 0) {
-    WarningMessage("Cannot write the binary syllable table [%s]", twin.c_str());
-    return;
-  }
-  LogPrint(" Done.\n");
+  SaveBinaryCopy(twin.c_str(), [this](const char* name) { return WriteBinary(name); });
 }
 
 int CSyllableTable::PronToSyllables(const char* text, uint16_t* list, int capacity) const {
@@ -627,14 +623,38 @@ int CSyllableTable::ModelsToText(const uint16_t* models, char* out, int size) co
   return text.ok() ? 0 : -1;
 }
 
-void CSyllableTable::PrintNBest(const uint16_t* reference, int utterance, NBestList* nbest,
-                                Scoring* scoring) const {
+int CSyllableTable::CompareToneless(const uint16_t* reference, const uint16_t* hypothesis,
+                                    Scoring* scoring) const {
+  constexpr int kTextSize = 4096;
+  std::vector<char> a(kTextSize), b(kTextSize);
+  if (!scoring || SyllablesToToneless(reference, a.data(), kTextSize) != 0 ||
+      SyllablesToToneless(hypothesis, b.data(), kTextSize) != 0)
+    return -1;
+  return scoring->CompareSentences(a.data(), b.data(), false);
+}
+
+int CSyllableTable::CompareModels(const uint16_t* reference, const uint16_t* hypothesis, Scoring* scoring) const {
+  constexpr int kTextSize = 4096;
+  constexpr int kModels = 2048;
+  std::vector<uint16_t> ref_models(kModels + 1), hyp_models(kModels + 1);
+  std::vector<char> a(kTextSize), b(kTextSize);
+  if (!scoring || SyllablesToModels(reference, ref_models.data(), kModels + 1) != 0 ||
+      SyllablesToModels(hypothesis, hyp_models.data(), kModels + 1) != 0 ||
+      ModelsToText(ref_models.data(), a.data(), kTextSize) != 0 ||
+      ModelsToText(hyp_models.data(), b.data(), kTextSize) != 0)
+    return -1;
+  return scoring->CompareSentences(a.data(), b.data(), false);
+}
+
+void CSyllableTable::PrintNBest(const uint16_t* reference, int utterance, NBestList* nbest, Scoring* scoring,
+                                Scoring* toneless, Scoring* models) const {
   constexpr int kTextSize = 4096;
   std::vector<char> reference_text(kTextSize), text(kTextSize);
   SyllablesToText(reference, reference_text.data(), kTextSize);
   LogPrint("  0: %10.7g: %s\n", static_cast<double>(utterance), reference_text.data());
   int rank = -1;
   std::string best_text;
+  std::vector<uint16_t> best(1, 0);
   for (int i = 0; i < nbest->count(); ++i) {
     const Hypothesis& h = nbest->Get(i);
     if (h.count == 0) break;
@@ -644,11 +664,18 @@ void CSyllableTable::PrintNBest(const uint16_t* reference, int utterance, NBestL
     LogPrint("%3ld: ", static_cast<long>(i + 1));
     LogPrint("%10.7g: ", static_cast<double>(nbest->best_score() + h.score));
     LogPrint("%s\n", text.data());
-    if (i == 0) best_text = text.data();
+    if (i == 0) {
+      best_text = text.data();
+      best.assign(list, list + list[0] + 1);
+    }
     if (rank < 0 && reference && h.Equals(reference + 1, reference[0])) rank = i;
   }
   nbest->UpdateStatistics(rank, kEmptyScore);
   if (scoring) scoring->CompareSentences(reference_text.data(), best_text.c_str(), false);
+  if (reference) {
+    if (toneless) CompareToneless(reference, best.data(), toneless);
+    if (models) CompareModels(reference, best.data(), models);
+  }
 }
 
 int64_t CSyllableTable::GetMemoryUsage() const {

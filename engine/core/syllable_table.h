@@ -84,10 +84,18 @@ class CSyllableTable {
   int SyllablesToText(const uint16_t* list, char* out, int size) const;
   int SyllablesToToneless(const uint16_t* list, char* out, int size) const;
   int ModelsToText(const uint16_t* models, char* out, int size) const;
-  // The syllable-level N-best listing: the reference, each hypothesis, the
-  // reference's rank into the list's statistics, and the reference compared
-  // with the best hypothesis.
-  void PrintNBest(const uint16_t* reference, int utterance, NBestList* nbest, Scoring* scoring) const;
+  // The syllable-level N-best listing: the reference (count-first
+  // syllables), each hypothesis, the reference's rank into the list's
+  // statistics, and the reference compared with the best hypothesis: toned
+  // texts into `scoring`, and, for the systems that give them, toneless texts
+  // into `toneless` and model-name texts into `models`.
+  void PrintNBest(const uint16_t* reference, int utterance, NBestList* nbest, Scoring* scoring,
+                  Scoring* toneless = nullptr, Scoring* models = nullptr) const;
+  // Two count-first syllable lists compared as toneless texts, and as the
+  // texts of the models that spell them. 0, or -1 when a text cannot be made
+  // or the comparison fails.
+  int CompareToneless(const uint16_t* reference, const uint16_t* hypothesis, Scoring* scoring) const;
+  int CompareModels(const uint16_t* reference, const uint16_t* hypothesis, Scoring* scoring) const;
 
   // Class numbers of a syllable for class-constrained searches: three per
   // syllable, or null. No table form carries them; a caller that has them

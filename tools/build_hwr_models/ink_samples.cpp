@@ -52,12 +52,14 @@ AnalysedInk AnalyseInk(const EngineInk& ink, int class_index, bool latin) {
     first += count;
     search += count;
   }
-  const int steps = vok::ObservationTrace(trace, n);
+  int points = 0;
+  const int steps = vok::ObservationTrace(trace, n, &points);
   if (steps < 1) return result;
-  // Output point k of the observation trace sits at index k (n - 1) / steps.
+  // Output point k of the observation trace sits at index k (n - 1) /
+  // (points - 1); the steps beyond the first 400 are not read.
   for (int start : joined_starts) {
-    result.stroke_starts.push_back(n > 1 ? static_cast<int>(static_cast<int64_t>(start) * steps / (n - 1))
-                                         : 0);
+    result.stroke_starts.push_back(
+        n > 1 ? std::min(static_cast<int>(static_cast<int64_t>(start) * (points - 1) / (n - 1)), steps) : 0);
   }
   for (int t = 0; t < steps; ++t) {
     result.steps.push_back(trace[t + 1].y - trace[t].y);

@@ -1,7 +1,9 @@
 #include "tools/build_language_data/language_model.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <set>
 #include <span>
 #include <unordered_map>
 
@@ -184,32 +186,37 @@ std::string CheckPageModel(const vok_testing::OlderPageModel& m, vok::PageLM* re
 
 // The cache file: the commonest class keys of the statistics, trigram keys
 // by their expected count and bigram keys by their pair's, scored by the
-// product reader.
+// product reader. The model keeps a bigram (c1, c2) under the key of the
+// trigram ("<S>" class, c1, c2); of two records with one key the commoner
+// is kept.
 std::vector<vok_testing::PageCacheRecord> CacheRecords(const ClassNgrams& page, vok::PageLM* reader, int n) {
   struct Key {
     double weight;
     uint16_t key[3];
+    bool bigram;
   };
+  const auto start = static_cast<uint16_t>(reader->token_class(vok::PageLM::kStart));
   std::vector<Key> keys;
   for (const ClassNgrams::ClassTrigram& t : page.trigrams())
-    keys.push_back(
-        {t.weight, {static_cast<uint16_t>(t.c1), static_cast<uint16_t>(t.c2), static_cast<uint16_t>(t.c3)}});
+    keys.push_back({t.weight,
+                    {static_cast<uint16_t>(t.c1), static_cast<uint16_t>(t.c2), static_cast<uint16_t>(t.c3)},
+                    false});
   for (int c1 = 0; c1 < page.classes(); ++c1)
     for (int c2 = 0; c2 < page.classes(); ++c2)
       if (page.ListedBigram(c1, c2))
-        keys.push_back({page.PairCount(c1, c2),
-                        {vok::PageLM::kBigramKey, static_cast<uint16_t>(c1), static_cast<uint16_t>(c2)}});
-  const std::size_t count = std::min(keys.size(), static_cast<std::size_t>(std::max(n, 0)));
-  std::partial_sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(count), keys.end(),
-                    [](const Key& a, const Key& b) { return a.weight > b.weight; });
+        keys.push_back(
+            {page.PairCount(c1, c2), {start, static_cast<uint16_t>(c1), static_cast<uint16_t>(c2)}, true});
+  std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.weight > b.weight; });
+  std::set<std::array<uint16_t, 3>> taken;
   std::vector<vok_testing::PageCacheRecord> records;
   reader->StartUtterance();
   int level = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const uint16_t* k = keys[i].key;
-    const int score = k[0] == vok::PageLM::kBigramKey ? reader->ClassBigram(k[1], k[2], &level)
-                                                      : reader->ClassTrigram(k[0], k[1], k[2], &level);
-    records.push_back({static_cast<uint16_t>(score), {k[0], k[1], k[2]}});
+  for (const Key& k : keys) {
+    if (static_cast<int>(records.size()) >= n) break;
+    if (!taken.insert({k.key[0], k.key[1], k.key[2]}).second) continue;
+    const int score = k.bigram ? reader->ClassBigram(k.key[1], k.key[2], &level)
+                               : reader->ClassTrigram(k.key[0], k.key[1], k.key[2], &level);
+    records.push_back({static_cast<uint16_t>(score), {k.key[0], k.key[1], k.key[2]}});
   }
   reader->EndUtterance();
   return records;
@@ -438,10 +445,10 @@ std::string WriteLanguageModel(const LanguageModelInput& input, const NgramStati
   // The word trigram's keys name words by their text in the lexicon.
   if (word_page) cached.BindClassTokens(*from_binary.words());
   for (const auto& r : records) {
+    // A class bigram's key is that of the trigram after "<S>": the trigram
+    // reading finds every key in the cache.
     const int score = word_page ? cached.GetClassTrigramScore(r.key[0], r.key[1], r.key[2], &level)
-                      : r.key[0] == vok::PageLM::kBigramKey
-                          ? cached.ClassBigram(r.key[1], r.key[2], &level)
-                          : cached.ClassTrigram(r.key[0], r.key[1], r.key[2], &level);
+                                : cached.ClassTrigram(r.key[0], r.key[1], r.key[2], &level);
     if (level != vok::PageLM::kCacheHit || static_cast<uint16_t>(score) != r.score)
       return "page cache entry (" + std::to_string(r.key[0]) + ", " + std::to_string(r.key[1]) + ", " +
              std::to_string(r.key[2]) + ") reads back wrong";

@@ -43,7 +43,10 @@ std::filesystem::path SystemFolder() {
 class Notepad {
  public:
   Notepad() : process_(SystemFolder() / "notepad.exe", Folder()) {
-    window_ = process_.WaitForWindow([](HWND w) { return HasClass(w, "Notepad"); });
+    // The window is listed while it is being created, before its Edit is:
+    // waiting for the Edit too (a slow start, as under emulation, showed it).
+    window_ = process_.WaitForWindow(
+        [](HWND w) { return HasClass(w, "Notepad") && FindWindowExA(w, nullptr, "Edit", nullptr) != nullptr; });
     if (window_ != nullptr) edit_ = FindWindowExA(window_, nullptr, "Edit", nullptr);
   }
   // The process ends with the object (ChildProcess terminates it): closing

@@ -135,11 +135,25 @@ TEST(FrontEndSpecFile, RefusedConfigurations) {
        {{"MelFilter", "NoiseSpectrumFilter", "1"}, {"MelFilter", "fMaxSpectralPercentage", "100"}},
        "fMaxSpectralPercentage"},
   };
+  C_rFrontEnd standard;
+  ASSERT_EQ(standard.setup_Std(1), 0);
+  using Feature = C_rFrontEnd::Feature;
   for (const RefusedCase& c : cases) {
     C_rFrontEnd frontEnd;
     std::string output;
     EXPECT_EQ(spec_file::Configure(frontEnd, c.changes, &output), -1) << c.name;
     EXPECT_NE(output.find(c.message), std::string::npos) << c.name << ":\n" << output;
+    // Nothing of a refused set-up stays behind: the built-in one follows.
+    EXPECT_EQ(frontEnd.get_NumStreams(), 0) << c.name;
+    ASSERT_EQ(frontEnd.setup_Std(1), 0) << c.name;
+    ASSERT_EQ(frontEnd.get_NumStreams(), standard.get_NumStreams()) << c.name;
+    for (int s = 0; s < standard.get_NumStreams(); ++s)
+      EXPECT_EQ(frontEnd.get_StreamDim(s), standard.get_StreamDim(s)) << c.name;
+    for (Feature f :
+         {Feature::kCepstrum, Feature::kDeltaCepstrum, Feature::kDeltaDeltaCepstrum, Feature::kPitch})
+      EXPECT_EQ(frontEnd.get_FeaturePosition(f), standard.get_FeaturePosition(f)) << c.name;
+    EXPECT_EQ(frontEnd.get_HoldBack(), standard.get_HoldBack()) << c.name;
+    EXPECT_EQ(frontEnd.get_NumInputs(), 1) << c.name;
   }
 }
 

@@ -210,19 +210,34 @@ TEST_F(HMMDataBaseTest, BadRequestsFailWithoutStopping) {
   EXPECT_NE(output.find("Can only set max_num_thread once"), std::string::npos);
 }
 
-TEST_F(HMMDataBaseTest, LogTableOutlivesEveryDatabase) {
+// The log-add table is made when the first database gets its memory
+// manager, shared while any database holds it, and freed by the last
+// free_all.
+TEST_F(HMMDataBaseTest, TheLogTableLivesWhileADatabaseHoldsIt) {
+  ASSERT_EQ(C_rHMMLogTable::table(), nullptr) << "a database of another test still holds the table";
   const w::Model model = SmallModel();
   auto first = std::make_unique<C_rHMMDataBase>();
+  first->set_Memory(&memory_);
+  const float* table = C_rHMMLogTable::table();
+  ASSERT_NE(table, nullptr);
+  EXPECT_FLOAT_EQ(table[0], std::log(2.0f));
   C_rHMMDataBase second;
   ASSERT_EQ(Load(*first, memory_, w::Write(model, ByteOrder::kBigEndian)), 0);
   ASSERT_EQ(Load(second, memory_, w::Write(model, ByteOrder::kBigEndian)), 0);
+  EXPECT_EQ(C_rHMMLogTable::table(), table);
   Frame frame = RandomFrame(model.dims, 3);
   first->assign_ThreadInput(0, 0, frame.view());
   const std::vector<float> expected = AllScores(*first);
   first->free_all();
   first.reset();
+  EXPECT_EQ(C_rHMMLogTable::table(), table);
   second.assign_ThreadInput(0, 0, frame.view());
   EXPECT_EQ(AllScores(second), expected);
+  second.free_all();
+  EXPECT_EQ(C_rHMMLogTable::table(), nullptr);
+  // A database given its memory manager again makes a new one.
+  second.set_Memory(&memory_);
+  EXPECT_NE(C_rHMMLogTable::table(), nullptr);
 }
 
 TEST_F(HMMDataBaseTest, TransitionMatricesAndTheirSparseForm) {
@@ -236,6 +251,14 @@ TEST_F(HMMDataBaseTest, TransitionMatricesAndTheirSparseForm) {
   EXPECT_FLOAT_EQ(t->matrix[0 * 4 + 1], -0.693f);
   EXPECT_FLOAT_EQ(t->matrix[1 * 4 + 0], 99.99f);
   EXPECT_EQ(t->sparse.size(), 6u);
+  // The sparse form is built once.
+  C_rTransProb copy = *t;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(copy.generateSparseRepresentation(), -1);
+  const std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_NE(output.find("C_rTransProb::generateSparseRepresentation should only be called once()\n"),
+            std::string::npos);
+  EXPECT_EQ(copy.sparse.size(), 6u);
 }
 
 }  // namespace

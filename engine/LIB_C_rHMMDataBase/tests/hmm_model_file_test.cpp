@@ -8,6 +8,7 @@
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
 #include "engine/LIB_C_rHMMDataBase/tests/hmm_test_support.h"
 #include "engine/LIB_C_rHMMDataBase/tests/test_signals.h"
+#include "engine/core/symbol_table.h"
 
 namespace {
 
@@ -17,11 +18,16 @@ using w::ByteOrder;
 w::Model SmallModel() { return hmm_test_support::SmallModel(4, 6); }
 
 // A model of one 2-dimensional stream, one Gaussian and one 3-state HMM,
-// assembled field by field in big-endian order.
-std::vector<std::uint8_t> HandAssembledModel() {
+// assembled field by field in the given byte order, with the names and labels
+// the project's writer gives its records.
+std::vector<std::uint8_t> HandAssembledModel(ByteOrder order = ByteOrder::kBigEndian) {
   std::vector<std::uint8_t> b;
   auto word = [&](std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
+    if (order == ByteOrder::kBigEndian) {
+      for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
+    } else {
+      for (int shift = 0; shift <= 24; shift += 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
+    }
   };
   auto real = [&](float f) { word(std::bit_cast<std::uint32_t>(f)); };
   auto text = [&](const std::string& s) {
@@ -49,16 +55,17 @@ std::vector<std::uint8_t> HandAssembledModel() {
   word(magic);
   // One pair: centre codes 0, 1 (0.5, -1.0), constant 0.75.
   word(magic), word(1);
-  text("p"), b.push_back(2);
-  text("c"), real(0.75f), word(magic), text("m"), word(2), b.push_back(0), b.push_back(1), word(magic);
-  text("l"), real(5.0f), word(magic), text("v"), word(2), b.push_back(0), b.push_back(0), word(magic);
+  text("pair0"), b.push_back(2);
+  text("constant"), real(0.75f), word(magic), text("centre"), word(2), b.push_back(0), b.push_back(1),
+      word(magic);
+  text("limit"), real(5.0f), word(magic), text("variance"), word(2), b.push_back(0), b.push_back(0), word(magic);
   word(magic);
   // One code book of that pair, one mixture, one state.
-  word(magic), word(1), text("g"), word(0), word(1), word(0), word(magic);
-  word(magic), word(1), text("x"), word(0), word(1), word(magic), text("w"), word(1), b.push_back(0),
+  word(magic), word(1), text("cb0"), word(0), word(1), word(0), word(magic);
+  word(magic), word(1), text("mix0"), word(0), word(1), word(magic), text("weights"), word(1), b.push_back(0),
       word(magic), word(0), word(magic);
-  word(magic), word(1), text("s"), word(1), word(magic), text("sw"), word(1), real(1.0f), word(magic),
-      word(0), word(magic);
+  word(magic), word(1), text("state0"), word(1), word(magic), text("streamWeights"), word(1), real(1.0f),
+      word(magic), word(0), word(magic);
   // One transition matrix of 1 state: stay -0.1, leave -2.3.
   word(magic), word(1), text("t"), word(1), real(-0.1f), real(-2.3f), word(magic);
   // One HMM whose 3 states are all state 0.
@@ -107,10 +114,8 @@ TEST_F(HMMModelFileTest, WriterMatchesTheHandAssembledBytes) {
   model.states = {{{1.0f}, {0}}};
   model.transProbs = {{"t", 1, {-0.1f, -2.3f}}};
   model.hmms = {{"A", 3, {0, 0, 0}, 0, 0.0f}};
-  std::vector<std::uint8_t> written = w::Write(model, ByteOrder::kBigEndian).bytes;
-  // The writer names pairs, books, mixtures and states itself and labels
-  // vectors otherwise; only the numbers and structure are compared.
-  EXPECT_EQ(written.size() > 0, true);
+  EXPECT_EQ(w::Write(model, ByteOrder::kBigEndian).bytes, HandAssembledModel(ByteOrder::kBigEndian));
+  EXPECT_EQ(w::Write(model, ByteOrder::kLittleEndian).bytes, HandAssembledModel(ByteOrder::kLittleEndian));
   C_rHMMDataBase fromWriter;
   ASSERT_EQ(Load(fromWriter, memory_, w::Write(model, ByteOrder::kLittleEndian), {"2", "4", "1e30", ""}), 0);
   Frame frame{{{3.0f, -1.0f}}, {2}, {}};
@@ -255,6 +260,27 @@ TEST_F(HMMModelFileTest, HmmStateCountFieldIsIgnored) {
   EXPECT_EQ(db.get_HMM(1)->transProb, 0);
 }
 
+// The name table gives the HMM indexes: a name it cannot hold fails the load
+// instead of moving every later HMM's name to the wrong model.
+TEST_F(HMMModelFileTest, AnHmmNameTheNameTableRefusesFailsTheLoad) {
+  w::Model model = SmallModel();
+  ASSERT_GE(model.hmms.size(), 2u);
+  model.hmms[0].name = std::string(vok::SymbolTable::kMaxNameLength + 1, 'n');
+  C_rHMMDataBase db;
+  std::string output;
+  EXPECT_EQ(Load(db, memory_, w::Write(model, ByteOrder::kBigEndian), {}, 1, &output), -1);
+  EXPECT_NE(output.find("HMM 0: its name of 2047 bytes cannot enter the HMM name table"), std::string::npos)
+      << output;
+  EXPECT_EQ(db.get_numHMM(), 0);
+  EXPECT_EQ(db.get_HMMIndex(model.hmms[1].name.c_str()), -1);
+
+  model.hmms[0].name.pop_back();
+  C_rHMMDataBase longest;
+  ASSERT_EQ(Load(longest, memory_, w::Write(model, ByteOrder::kBigEndian)), 0);
+  for (int h = 0; h < static_cast<int>(model.hmms.size()); ++h)
+    EXPECT_EQ(longest.get_HMMIndex(model.hmms[h].name.c_str()), h);
+}
+
 struct SettingsCase {
   const char* name;
   Settings settings;
@@ -326,6 +352,47 @@ TEST_F(HMMModelFileTest, LdaMatrixProjectsStreamZero) {
   plain.assign_ThreadInput(0, 0, swapped.view());
   for (int h = 0; h < plain.get_numHMM(); ++h)
     EXPECT_NEAR(projected.get_StateScore(h, 0, 0), plain.get_StateScore(h, 0, 0), 1e-3) << h;
+  std::remove(path.c_str());
+}
+
+// The matrix takes the 39 normalised values of stream 0, one per column; a
+// row beyond the 39 the Gaussians read adds only to the squared norm. A
+// matrix of other columns, or of fewer rows, is refused.
+TEST_F(HMMModelFileTest, LdaMatrixSizes) {
+  const w::Model model = SmallModel();
+  const w::File file = w::Write(model, ByteOrder::kBigEndian);
+  const auto write_matrix = [](const std::string& path, int rows, int columns) {
+    std::ofstream out(path);
+    out << rows << ' ' << columns << '\n';
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) out << (r % 39 == c ? 1 : 0) << ' ';
+      out << '\n';
+    }
+  };
+  const std::string path = TempPath("lda_sizes_");
+  Settings settings;
+  settings.lda = path;
+  for (const auto& [rows, columns] : {std::pair{39, 38}, std::pair{38, 39}, std::pair{39, 40}}) {
+    write_matrix(path, rows, columns);
+    C_rHMMDataBase refused;
+    std::string output;
+    EXPECT_EQ(Load(refused, memory_, file, settings, 1, &output), -1) << rows << " x " << columns;
+    EXPECT_NE(output.find("does not fit stream 0 of dimension 39"), std::string::npos) << output;
+  }
+  // Row 39 repeats column 0: the norm grows by x0'^2, every Gaussian of
+  // stream 0 scores x0'^2 x 1 / 39 lower, and so does each state.
+  write_matrix(path, 40, 39);
+  C_rHMMDataBase longer, plain;
+  std::string output;
+  ASSERT_EQ(Load(longer, memory_, file, settings, 1, &output), 0) << output;
+  EXPECT_NE(output.find("40 X 39"), std::string::npos);
+  ASSERT_EQ(Load(plain, memory_, file), 0);
+  Frame frame = RandomFrame(model.dims, 9);
+  longer.assign_ThreadInput(0, 0, frame.view());
+  plain.assign_ThreadInput(0, 0, frame.view());
+  const float x0 = (frame.vectors[0][0] - model.means[0][0]) / model.scales[0][0];
+  for (int h = 0; h < plain.get_numHMM(); ++h)
+    EXPECT_NEAR(longer.get_StateScore(h, 0, 0), plain.get_StateScore(h, 0, 0) - x0 * x0 / 39.0f, 1e-3) << h;
   std::remove(path.c_str());
 }
 

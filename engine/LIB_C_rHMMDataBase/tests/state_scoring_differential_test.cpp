@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/LIB_C_rHMMDataBase/c_r_front_end.h"
+#include "engine/LIB_C_rHMMDataBase/c_r_hmm_log_table.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_mixture_groups.h"
 #include "engine/LIB_C_rHMMDataBase/testing/reference_state_scorer.h"
 #include "engine/LIB_C_rHMMDataBase/tests/hmm_test_support.h"
@@ -142,6 +143,12 @@ TEST(StateScoringDifferentialTest, ScoresEqualThePlainScorerBitForBit) {
 // not numbers: whole static groups, and passes over 1 to 16 of the mixtures.
 TEST(MixtureGroupTest, VectorSumsEqualScalarSumsAtTheEdges) {
   C_rMemory memory;
+  // The sums read the log-add table, which lives while someone holds it.
+  struct TableHold {
+    C_rMemory& memory;
+    explicit TableHold(C_rMemory& m) : memory(m) { C_rHMMLogTable::acquire(memory); }
+    ~TableHold() { C_rHMMLogTable::release(memory); }
+  } hold(memory);
   C_rGaussianCodeBookCB books;
   books.count = 1;
   constexpr int kGaussians = 24;

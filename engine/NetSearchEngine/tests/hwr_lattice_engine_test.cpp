@@ -10,6 +10,8 @@
 
 #include "engine/NetSearchEngine/tests/hwr_test_support.h"
 #include "engine/core/back_trace_table.h"
+#include "engine/core/lex_tree.h"
+#include "engine/core/lexicon.h"
 #include "engine/core/testing/hwr_model_writer.h"
 #include "engine/core/testing/hwr_stroke_file_writer.h"
 #include "platform/file_access.h"
@@ -252,6 +254,36 @@ TEST_F(HwrLatticeEngineTest, LatticeOfSyllablesTwoFramesPerBoundary) {
     EXPECT_EQ(record->back, expected[id].back);
   }
   EXPECT_EQ(table_.GetRecord(table_.final_record())->frame, 4);
+}
+
+// Every reading of a candidate is an entry of the lattice. The readings come
+// from the pronunciations of the words with one syllable per character: kA
+// reads ZHONG1 or CHONG2 alone and ZHONG4 in the word kA kB, kB reads GUO2.
+TEST_F(HwrLatticeEngineTest, EveryReadingOfACandidateIsAnEntry) {
+  const std::string a = "\xB0\xA1", b = "\xB0\xA2";
+  vok::CLexicon lexicon;
+  for (const std::string& word : {a, b, a + b, std::string("AB")}) ASSERT_EQ(lexicon.AddWord(word.c_str(), 0, 0, 0, 0), 1);
+  vok::CLexTree tree(4, "-", false);
+  for (const char* pron : {"ZHONG1/CHONG2", "GUO2", "ZHONG4-GUO2", "X1"}) ASSERT_GE(tree.AddProns(pron, true), 1);
+  const vok::HwrReadings readings = vok::HwrReadingsOf(tree, lexicon);
+  const auto id = [&tree](const char* syllable) { return tree.FindSyllable(syllable); };
+  EXPECT_EQ(readings.at(kA), (std::vector<uint16_t>{id("ZHONG1"), id("CHONG2"), id("ZHONG4")}));
+  EXPECT_EQ(readings.at(kB), (std::vector<uint16_t>{id("GUO2")}));
+  EXPECT_EQ(readings.count('A' << 8), 0u);  // "AB" has two characters and one syllable
+  engine_.SetReadings(readings);
+  UseSc(Candidates({kA, kB}));
+  Write({Line(0, 0, 30, 40)});
+  ASSERT_EQ(engine_.FinishUtterance(), 0);
+  std::multiset<std::pair<int, int>> entries;  // label, score
+  for (int record = 0; record < table_.record_count(); ++record) {
+    EXPECT_EQ(table_.GetRecord(record)->frame, 2);
+    entries.insert({table_.GetRecord(record)->label, table_.GetRecord(record)->score});
+  }
+  const int score_a = table_.GetRecord(0)->score;
+  EXPECT_EQ(entries, (std::multiset<std::pair<int, int>>{{id("ZHONG1"), score_a},
+                                                         {id("CHONG2"), score_a},
+                                                         {id("ZHONG4"), score_a},
+                                                         {id("GUO2"), score_a - 1}}));
 }
 
 TEST_F(HwrLatticeEngineTest, HugeScoresAreHeldAboveTheEmptyScore) {

@@ -147,22 +147,23 @@ TEST_F(DecodingTest, OutOfGrammarSpeechEndsOnTheRejectionPath) {
   }
 }
 
-// Item 0 would win. Removed it neither matches nor brings the end node a
-// score without a label that hides item 1; disabled it is skipped until
-// enabled again, which a removed item cannot be.
-TEST_F(DecodingTest, EditedItemGivesWayToTheOthers) {
+// Item 0 would win. Removed it still takes the speech that matches it best,
+// which then gives no result, and it cannot be enabled again; disabled it is
+// skipped, item 1 wins, until it is enabled again.
+TEST_F(DecodingTest, EditedItems) {
   struct Case {
     int (vok::NetSearchEngine::*edit)(int);
+    int edited_best;
     int enable_result;
     int after_enable;
-  } cases[] = {{&vok::NetSearchEngine::RemoveItem, -1, 1}, {&vok::NetSearchEngine::DisableItem, 0, 0}};
+  } cases[] = {{&vok::NetSearchEngine::RemoveItem, -1, -1, -1}, {&vok::NetSearchEngine::DisableItem, 1, 0, 0}};
   for (const Case& c : cases) {
     auto engine = ThreeItems();
     Score("a", -5);
     Score("b", -8);
     ASSERT_EQ((engine.get()->*c.edit)(0), 0);
     Decode(engine.get(), kFrames);
-    EXPECT_EQ(BestItem(engine.get()), 1);
+    EXPECT_EQ(BestItem(engine.get()), c.edited_best);
     EXPECT_EQ(engine->EnableItem(0), c.enable_result);
     Decode(engine.get(), kFrames);
     EXPECT_EQ(BestItem(engine.get()), c.after_enable);

@@ -107,6 +107,31 @@ TEST_F(NetworkBuildTest, RebuildingStartsFromAnEmptyNetwork) {
   EXPECT_THAT(Arcs(*engine), ElementsAre("0->1 c 65540", "0->0 SIL 65534", "1->1 SIL 65534"));
 }
 
+// A word of 50 syllables AB2 takes 100 models and 99 inner nodes: of 1011
+// arcs of it the node pool (1000 blocks of 100) holds 1010, and the engine is
+// left with no part of the grammar.
+TEST_F(NetworkBuildTest, ExhaustedPoolsLeaveNoPartOfTheGrammar) {
+  std::string pron = "AB2";
+  for (int i = 1; i < 50; ++i) pron += "-AB2";
+  const std::string path = NetTempPath("LongPron.txt");
+  WriteText(path, "Pronunciations 4\n#\nA2 <S>\nA2 </S>\nA2 <UNK>\n" + pron + " long\n");
+  const vok::CLexTree long_tree(path.c_str(), *Models().syllables->syllables(), "-", false);
+  vok::SymbolTable words(8);
+  for (const char* w : {"<S>", "</S>", "<UNK>", "long"}) words.Add(w);
+  vok::LexiconOwner owner(&words);
+  vok::CGrammar grammar("<TOP>", 600, &owner);
+  for (int i = 0; i < 1011; ++i) ASSERT_EQ(grammar.AddItem("long", 0), 0);
+  const vok::GrammarUnit* network = grammar.GetNetwork();
+  ASSERT_NE(network, nullptr);
+  vok::NetSearchEngine engine(resources_, *network, Models(), long_tree);
+  EXPECT_EQ(engine.status(), -1);
+  EXPECT_EQ(engine.NodeCount(), 2);
+  EXPECT_THAT(Arcs(engine), IsEmpty());
+  // A network that fits is built again.
+  ASSERT_EQ(engine.BuildNetwork(*Network("close"), Tree()), 0);
+  EXPECT_THAT(Arcs(engine), ElementsAre("0->1 c 65540", "0->0 SIL 65534", "1->1 SIL 65534"));
+}
+
 TEST_F(NetworkBuildTest, LexiconFormHasAPathPerWordAboveTheSentenceWords) {
   vok::NetSearchEngine engine(resources_, Tree(), Models());
   ASSERT_EQ(engine.status(), 0);
@@ -203,7 +228,7 @@ TEST_F(NetworkBuildTest, RemoveEnableAndDisableFindTheItemsLastTransition) {
   EXPECT_EQ(engine->EnableItem(4), 0);
   EXPECT_THAT(Arcs(*engine), ElementsAre("0->2 a -", "2->1 b 65540", "0->1 c 65541"));
   EXPECT_EQ(engine->RemoveItem(5), 0);
-  EXPECT_THAT(Arcs(*engine), ElementsAre("0->2 a -", "2->1 b 65540", "0->-1 c -"));
+  EXPECT_THAT(Arcs(*engine), ElementsAre("0->2 a -", "2->1 b 65540", "0->1 c -"));
   // Once removed the item is gone for every operation.
   for (int (vok::NetSearchEngine::*op)(int) :
        {&vok::NetSearchEngine::RemoveItem, &vok::NetSearchEngine::EnableItem,

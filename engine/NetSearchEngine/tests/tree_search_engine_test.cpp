@@ -561,12 +561,47 @@ TEST_F(TreeSearchEngineTest, AFullBackTraceTableIsReportedAndKeepsItsPathsWhole)
   EXPECT_EQ(BestWords(&small), (std::vector<uint16_t>{vok_test::kAB, vok_test::kC, vok_test::kB}));
 }
 
+// Memory: 24368, the two active lists (20 + 4 x 2000 each), the node pool
+// (36 + 8 x 250 block slots + one block of 2000 nodes of 24 bytes, and its
+// empty free list of 20), the state pool (the same with states of 32 bytes)
+// and, with the word-end tables of a syllable table with class numbers, 4002
+// per state of the acoustic database.
+TEST_F(TreeSearchEngineTest, MemoryUsage) {
+  const int64_t lists = 2 * (20 + 4 * 2000);
+  const int64_t nodes = 36 + 8 * 250 + 2000 * 24 + 20;
+  const int64_t states = 36 + 8 * 250 + 2000 * 32 + 20;
+  auto plain = SyllableEngine();
+  ASSERT_FALSE(plain->has_class_tables());
+  EXPECT_EQ(plain->GetMemoryUsage(), 24368 + lists + nodes + states);
+  SetWordClasses();
+  auto with_classes = SyllableEngine();
+  ASSERT_TRUE(with_classes->has_class_tables());
+  EXPECT_EQ(with_classes->GetMemoryUsage(),
+            24368 + lists + nodes + states + 4002 * int64_t{Models().database->get_numState()});
+}
+
+// Once the tree is built the highest word id is the number of tree words:
+// the syllable tree's words are the syllables 0 to 6, its highest id 7.
+TEST_F(TreeSearchEngineTest, TheHighestWordIdIsTheTreeWordCount) {
+  auto engine = SyllableEngine();
+  EXPECT_EQ(engine->tree_words(), vok_test::kSyllables);
+  EXPECT_EQ(engine->highest_word(), vok_test::kSyllables);
+  // A word added later raises it.
+  ASSERT_EQ(engine->AddWordPron("A1-C1", 30), 30);
+  EXPECT_EQ(engine->highest_word(), 30);
+}
+
 TEST_F(TreeSearchEngineTest, FastMatchIsAnErrorThatLeavesTheEngineRunning) {
   auto engine = SyllableEngine();
   vok::ErrorClear();
   vok::TreeNode node;
+  vok_test::CapturedMessages messages;
   EXPECT_EQ(node.FastMatch(engine.get()), -1);
   EXPECT_TRUE(vok::ErrorRecorded("errFastMatchNotSupported"));
+  const std::string printed = messages.Output();
+  EXPECT_EQ(printed.find("Error here ...not supporting Fast Match\nFailed at Line "), 0u) << printed;
+  EXPECT_NE(printed.find(", File "), std::string::npos) << printed;
+  EXPECT_NE(printed.find("tree_node.cpp\n"), std::string::npos) << printed;
   vok::ErrorClear();
   EXPECT_EQ(
       Decode(engine.get(), ClearScript(Model("SIL"), Model("a"), Model("b"), Model("c")), DefaultBeams()), 0);
@@ -632,6 +667,8 @@ TEST_F(WordTreeTest, TheLexiconWordsThatTheLanguageModelKnowsInSpokenOrder) {
     table_ = std::make_unique<vok::BackTraceTable>(2000, 50, 1);
     vok::TreeSearchEngine engine(resources_, Models(), table_.get(), tree, *language.core, c.threshold);
     EXPECT_EQ(TreeWords(engine), c.expected) << "backward " << c.backward << ", threshold " << c.threshold;
+    // Three to five tree words, and word 6 among them: the count never
+    // lowers the highest id added, or word 6 would end nothing.
     EXPECT_EQ(engine.highest_word(), 6);
   }
   std::remove(pron.c_str());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,21 @@ class HandwritingSystemTest : public ::testing::Test {
     std::vector<uint16_t> words;
     for (int i = 0; i < list.count(); ++i) words.push_back(list.Get(i).ids[0]);
     return words;
+  }
+
+  // A syllable file and a text pronunciation file of two entries (b0a1, and
+  // b0a1-b0a2) named in the options, with the binary copy at `binary`.
+  void UseTextPronunciations(const std::string& syllables, const std::string& text,
+                             const std::string& binary) {
+    std::FILE* f = std::fopen(syllables.c_str(), "w");
+    std::fputs("%BEGIN <SYLLABLE>\nb0a1\nb0a2\n%END\n", f);
+    std::fclose(f);
+    f = std::fopen(text.c_str(), "w");
+    std::fputs("pron 2\nskipped\nb0a1\nb0a1-b0a2\n", f);
+    std::fclose(f);
+    options_.Put("CHRecognitionSystem", "SyllableFile", syllables.c_str());
+    options_.Put("CHRecognitionSystem", "PronunciationFile", text.c_str());
+    options_.Put("CHRecognitionSystem", "BinaryPronunciationFile", binary.c_str());
   }
 
   vok_test::CapturedMessages messages_;
@@ -209,17 +225,7 @@ TEST_F(HandwritingSystemTest, TextPronunciationsAreReadBackwardAndSavedAsBinary)
   const std::string text = ::testing::TempDir() + "hw_text_pron.txt";
   const std::string binary = ::testing::TempDir() + "hw_text_pron.bin";
   std::remove(binary.c_str());
-  {
-    std::FILE* f = std::fopen(syllables.c_str(), "w");
-    std::fputs("%BEGIN <SYLLABLE>\nb0a1\nb0a2\n%END\n", f);
-    std::fclose(f);
-    f = std::fopen(text.c_str(), "w");
-    std::fputs("pron 2\nskipped\nb0a1\nb0a1-b0a2\n", f);
-    std::fclose(f);
-  }
-  options_.Put("CHRecognitionSystem", "SyllableFile", syllables.c_str());
-  options_.Put("CHRecognitionSystem", "PronunciationFile", text.c_str());
-  options_.Put("CHRecognitionSystem", "BinaryPronunciationFile", binary.c_str());
+  UseTextPronunciations(syllables, text, binary);
   {
     CHRecognitionSystem system(options_, back_end_.get(), nullptr, nullptr);
     ASSERT_NE(system.pronunciations(), nullptr);
@@ -235,6 +241,24 @@ TEST_F(HandwritingSystemTest, TextPronunciationsAreReadBackwardAndSavedAsBinary)
   const int node = again.pronunciations()->FindChild(0, second);
   EXPECT_GE(node, 0);  // backward: the last syllable first
   for (const std::string& path : {syllables, binary, syllables + "_Binary"}) std::remove(path.c_str());
+}
+
+TEST_F(HandwritingSystemTest, ABinaryCopyThatCannotBeWrittenIsReported) {
+  const std::string syllables = ::testing::TempDir() + "hw_blocked_pron.syl";
+  const std::string text = ::testing::TempDir() + "hw_blocked_pron.txt";
+  const std::string binary = ::testing::TempDir() + "hw_blocked_pron.bin";
+  std::remove(binary.c_str());
+  std::filesystem::create_directory(binary + ".new");
+  UseTextPronunciations(syllables, text, binary);
+  vok_test::CapturedLog log;
+  Resources verbose;
+  vok::SetLogResources(&verbose);
+  CHRecognitionSystem system(options_, back_end_.get(), nullptr, nullptr);
+  vok::SetLogResources(nullptr);
+  ASSERT_NE(system.pronunciations(), nullptr);
+  vok_test::ExpectBinaryCopyRefused(log.Text(), messages_.Errors(), binary);
+  std::filesystem::remove(binary + ".new");
+  for (const std::string& path : {syllables, text, syllables + "_Binary"}) std::remove(path.c_str());
 }
 
 TEST_F(HandwritingSystemTest, FileNamesLongerThanTheirFieldAreRefused) {

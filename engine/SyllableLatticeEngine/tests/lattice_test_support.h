@@ -94,6 +94,15 @@ inline void PutSmallLanguageOptions(const SmallLanguage& language, vok::Resource
 // named file in the test folder rather than tmpfile(), whose Windows runtime
 // takes its files from a folder all processes share and may give none; the
 // log then went elsewhere unnoticed.
+// A binary copy the system could not write: announced in the log, never as
+// done, and reported with its name.
+inline void ExpectBinaryCopyRefused(const std::string& log, const std::string& errors,
+                                    const std::string& binary) {
+  EXPECT_NE(log.find("\nSaving to " + binary + " ..."), std::string::npos) << binary;
+  EXPECT_EQ(log.find("\nSaving to " + binary + " ... Done."), std::string::npos) << binary;
+  EXPECT_NE(errors.find("Cannot write the binary copy [" + binary + "]"), std::string::npos) << binary;
+}
+
 class CapturedLog {
  public:
   CapturedLog() : path_(LatticeTempPath("log.txt")) { Open(); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -198,6 +199,41 @@ TEST_F(KeyboardSystemTest, LoadingWritesTheBinaryFormsAndReadsThemNextTime) {
   EXPECT_TRUE(system.pronunciations()->backward());
   EXPECT_EQ(system.syllable_table()->syllable_count(), 8);
   EXPECT_EQ(Convert(&system, "ZHONGGUO")[0], kZhong + kGuo);
+}
+
+// A binary keyboard map cut short (a write that stopped part way) is refused
+// whole: the map comes from the text file, and the binary copy is written
+// again in full.
+TEST_F(KeyboardSystemTest, ACutBinaryKeyboardMapFallsBackToTheText) {
+  { P2HSystem first(options_, back_end_.get()); }
+  const std::string whole = ReadBytes(binary_keyboard_path_);
+  ASSERT_GT(whole.size(), 40u);
+  WriteText(binary_keyboard_path_, whole.substr(0, whole.size() / 2));
+  P2HSystem system(options_, back_end_.get());
+  ASSERT_NE(system.keyboard_map(), nullptr);
+  EXPECT_EQ(system.keyboard_map()->key_count(), vok::StringMap(keyboard_path_.c_str(), 2000).key_count());
+  EXPECT_EQ(Convert(&system, "GUSHI")[0], kGu + kShiMatter);
+  EXPECT_EQ(ReadBytes(binary_keyboard_path_), whole);
+}
+
+// A binary copy that cannot be written is reported, never announced as done;
+// the maps read from the text serve.
+TEST_F(KeyboardSystemTest, BinaryCopiesThatCannotBeWrittenAreReported) {
+  vok_test::CapturedLog log;
+  Resources verbose;
+  vok::SetLogResources(&verbose);
+  for (const std::string* binary : {&binary_pron_path_, &binary_keyboard_path_})
+    std::filesystem::create_directory(*binary + ".new");
+  {
+    P2HSystem system(options_, back_end_.get());
+    EXPECT_EQ(Convert(&system, "ZHONGGUO")[0], kZhong + kGuo);
+  }
+  vok::SetLogResources(nullptr);
+  for (const std::string* binary : {&binary_pron_path_, &binary_keyboard_path_}) {
+    vok_test::ExpectBinaryCopyRefused(log.Text(), messages_.Errors(), *binary);
+    EXPECT_FALSE(std::filesystem::exists(*binary));
+    std::filesystem::remove(*binary + ".new");
+  }
 }
 
 TEST_F(KeyboardSystemTest, AForwardTreeIsRefused) {

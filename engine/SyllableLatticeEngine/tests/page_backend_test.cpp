@@ -14,6 +14,7 @@
 #include "engine/core/back_trace_table.h"
 #include "engine/core/cache_lm.h"
 #include "engine/core/hypothesis.h"
+#include "engine/core/log_score.h"
 #include "engine/core/resources.h"
 
 namespace {
@@ -123,6 +124,28 @@ TEST_F(PageBackendTest, ContextWordsSurroundEveryRecordWhileRescoring) {
     EXPECT_EQ(found, 1) << "the ids of record " << i << " are restored";
   }
   page().EndUtterance();
+}
+
+// A context that would push a record past 200 ids is refused before the
+// list is prepared: the list comes back as it was.
+TEST_F(PageBackendTest, AContextThatDoesNotFitLeavesTheListUnchanged) {
+  NBestList list(10), before(10);
+  list.Reset(0, 1);
+  const std::vector<uint16_t> longest(vok::Hypothesis::kMaxIds - 1, 3);
+  const uint16_t shorter[] = {4, 3};
+  list.Append(-10, shorter, 2);
+  list.Append(-20, longest.data(), static_cast<int>(longest.size()));
+  list.CopyTo(&before);
+  const uint16_t left[] = {1, 6};
+  const uint16_t right[] = {1, 5};
+  EXPECT_EQ(back_end_->RescoreNBest(&list, left, right), -1);
+  ASSERT_EQ(list.count(), before.count());
+  for (int i = 0; i < list.count(); ++i) {
+    EXPECT_EQ(list.Get(i).score, before.Get(i).score) << i;
+    EXPECT_TRUE(list.Get(i).Equals(before.Get(i).ids, before.Get(i).count)) << i;
+  }
+  // One context word fits.
+  EXPECT_EQ(back_end_->RescoreNBest(&list, left, nullptr), 0);
 }
 
 TEST_F(PageBackendTest, SystemsRescoreTheirListThroughTheBackEnd) {
@@ -237,6 +260,11 @@ TEST_F(PageBackendTest, CacheModel) {
   const uint16_t words[] = {3, 4, 5, 4};  // count first
   EXPECT_EQ(back_end_->UpdateCacheLM(words), 0);
   EXPECT_EQ(back_end_->cache()->GetCount(4), 2);
+  // The cache quantises with the core model's in-class bias and shift.
+  const vok::CoreLM& core = *language_.core;
+  ASSERT_NE(core.in_class_bias(), core.unigram_bias());
+  EXPECT_EQ(back_end_->cache()->GetScoreByte(4),
+            vok::ScoreByte(2 * double{1.0f / 3.0f}, core.in_class_shift(), core.in_class_bias()));
   EXPECT_EQ(back_end_->ResetCacheLM(), 0);
   EXPECT_EQ(back_end_->cache()->fill(), 0);
   back_end_.reset();  // the models let go of the cache model

@@ -182,23 +182,40 @@ TEST_F(RecognitionSystemTest, RescoringLeavesAOneWordBestAlone) {
   EXPECT_EQ(list.Get(0).ids[0], 12);
 }
 
-TEST_F(RecognitionSystemTest, LiveInputStepsUntilTheReadyFrames) {
+// Each SetInput moves the engine one frame on and sets the input cursor to
+// the frames ready; ProcessNextInput steps only while the cursor is behind
+// the frames ready.
+TEST_F(RecognitionSystemTest, LiveInputStepsOncePerCallAndFollowsItsCursor) {
   auto system = System();
   C_rFrontEnd& front_end = acoustics_->front_end();
   front_end.resetEnvironment(0);
   front_end.resetBuffer(0);
   const std::vector<int16_t> samples = acoustics_->SamplesFor(30);
+  EXPECT_EQ(system->StartUtterance(), 0);
+  EXPECT_EQ(system->input_count(), 0);
   for (int call = 0; call < 3; ++call)
     EXPECT_EQ(system->SetInput(samples.data() + 1100 * call, 1100, call == 2), 0);
   // 3300 samples: 29 frames, 25 of them ready after the hold-back of 4.
   EXPECT_EQ(front_end.get_numFrame(0), 25);
+  EXPECT_EQ(system->input_count(), 25);
   EXPECT_EQ(system->tree_engine()->frame(), 3);
-  // The steps go on until the engine reaches the ready frames.
-  int steps = 0;
-  while (system->ProcessNextInput() == 0) ++steps;
-  EXPECT_EQ(steps, 22);
   EXPECT_EQ(system->ProcessNextInput(), 1);
-  EXPECT_EQ(system->SetInput(samples.data(), 0, true), 1);
+  EXPECT_EQ(system->tree_engine()->frame(), 3);
+  // A new start of utterance moves only the cursor back: each of the 25
+  // calls until the cursor meets the frames ready steps the engine on from
+  // its own frame, past the ready ones into the 29 the front end holds.
+  EXPECT_EQ(system->StartUtterance(), 0);
+  std::vector<int> results;
+  for (int call = 0; call < 26; ++call) results.push_back(system->ProcessNextInput());
+  std::vector<int> expected(25, 0);
+  expected.push_back(1);
+  EXPECT_EQ(results, expected);
+  EXPECT_EQ(system->tree_engine()->frame(), 28);
+  // A call that completes no frame still steps the engine once: onto frame
+  // 28, the last the front end holds, and then onto none.
+  EXPECT_EQ(system->SetInput(samples.data(), 0, true), 0);
+  EXPECT_EQ(system->tree_engine()->frame(), 29);
+  EXPECT_EQ(system->SetInput(samples.data(), 0, true), -1);
   // All the ready frames again, from frame 0.
   EXPECT_EQ(system->RunPendingFrames(), 0);
   EXPECT_EQ(system->tree_engine()->frame(), 25);
@@ -227,12 +244,14 @@ TEST_F(RecognitionSystemTest, SearchOptions) {
   EXPECT_EQ(p[P::kTreeStartBeam], 123);
   EXPECT_EQ(system->left_word_start_window(), 2);
   EXPECT_EQ(system->right_word_start_window(), 3);
-  // A later read without the penalty keeps it.
+  // Every read starts the insertion penalty from 0: a store without it means
+  // none; the beams it does not name are kept.
   vok::Resources beam_only;
   beam_only.PutInt("Search", "PhoneBeam", 400);
   system->ReadSearchOptions(beam_only);
-  EXPECT_EQ(p[P::kPhoneInsertionPenalty], -35);
+  EXPECT_EQ(p[P::kPhoneInsertionPenalty], 0);
   EXPECT_EQ(p[P::kPhoneBeam], 400);
+  EXPECT_EQ(p[P::kTreeStartBeam], 123);
 }
 
 TEST_F(RecognitionSystemTest, PronunciationsFromTextThenFromTheirBinaryTwin) {
@@ -261,6 +280,22 @@ TEST_F(RecognitionSystemTest, PronunciationsFromTextThenFromTheirBinaryTwin) {
   system.reset();
   uint16_t models[8];
   EXPECT_EQ(Models().syllables->GetSyllableModels(0, models, 8), 2);
+}
+
+TEST_F(RecognitionSystemTest, ABinaryTwinThatCannotBeWrittenIsReported) {
+  const std::string binary = vok_test::NetTempPath("Pron");
+  std::remove(binary.c_str());
+  std::filesystem::create_directory(binary + ".new");
+  resources_.Put("CRecognitionSystem", "BinaryPronunciationFile", binary.c_str());
+  vok_test::CapturedMessages messages;
+  vok_test::CapturedLog log;
+  vok::Resources verbose;
+  vok::SetLogResources(&verbose);
+  auto system = System();
+  vok::SetLogResources(nullptr);
+  ASSERT_NE(system->pronunciations(), nullptr);
+  vok_test::ExpectBinaryCopyRefused(log.Text(), messages.Errors(), binary);
+  std::filesystem::remove(binary + ".new");
 }
 
 TEST_F(RecognitionSystemTest, CommandItemsEndTheUtteranceBeforeTheBackEnd) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
@@ -341,6 +342,16 @@ TEST(LMBackendEngineTest, ModelNamesLongerThanTheirFieldAreRefused) {
   EXPECT_NE(fitting.core(), nullptr);
 }
 
+// The back end's options for a lexicon read from its text form with its
+// binary copy at `binary`.
+void PutBinaryLexiconOptions(const vok_test::SmallLanguage& language, const std::string& binary,
+                             Resources* options) {
+  options->PutInt("LMBackend", "WordInsertionPenalty", 0);
+  options->Put("LMBackend", "LexiconFile", language.lexicon_path.c_str());
+  options->Put("LMBackend", "CoreLMFile", language.model_path.c_str());
+  options->Put("LMBackend", "BinaryLexiconFile", binary.c_str());
+}
+
 TEST(LMBackendEngineTest, WritesAndReadsTheBinaryLexicon) {
   vok_test::CapturedMessages messages;
   vok_test::SmallLanguage language;
@@ -348,10 +359,7 @@ TEST(LMBackendEngineTest, WritesAndReadsTheBinaryLexicon) {
   const std::string binary = vok_test::LatticeTempPath("lexicon.bin");
   std::remove(binary.c_str());
   Resources options;
-  options.PutInt("LMBackend", "WordInsertionPenalty", 0);
-  options.Put("LMBackend", "LexiconFile", language.lexicon_path.c_str());
-  options.Put("LMBackend", "CoreLMFile", language.model_path.c_str());
-  options.Put("LMBackend", "BinaryLexiconFile", binary.c_str());
+  PutBinaryLexiconOptions(language, binary, &options);
   {
     CLMBackendEngine back_end(options);
     ASSERT_NE(back_end.lexicon(), nullptr);
@@ -362,6 +370,25 @@ TEST(LMBackendEngineTest, WritesAndReadsTheBinaryLexicon) {
   ASSERT_NE(from_binary.lexicon(), nullptr);
   EXPECT_EQ(from_binary.lexicon()->StringToWordID("a"), 3);
   std::remove(binary.c_str());
+}
+
+TEST(LMBackendEngineTest, ABinaryLexiconThatCannotBeWrittenIsReported) {
+  vok_test::CapturedMessages messages;
+  vok_test::CapturedLog log;
+  vok::Resources verbose;
+  vok::SetLogResources(&verbose);
+  vok_test::SmallLanguage language;
+  ASSERT_TRUE(language.Load(5, std::vector<uint8_t>(25, 10), vok_test::WithSentenceWords({{"a", 3, 2}})));
+  const std::string binary = vok_test::LatticeTempPath("lexicon.bin");
+  std::remove(binary.c_str());
+  std::filesystem::create_directory(binary + ".new");
+  Resources options;
+  PutBinaryLexiconOptions(language, binary, &options);
+  CLMBackendEngine back_end(options);
+  vok::SetLogResources(nullptr);
+  ASSERT_NE(back_end.lexicon(), nullptr);
+  vok_test::ExpectBinaryCopyRefused(log.Text(), messages.Errors(), binary);
+  std::filesystem::remove(binary + ".new");
 }
 
 }  // namespace

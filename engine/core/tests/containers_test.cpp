@@ -62,9 +62,15 @@ TEST(ObjectMemMgrTest, IdsAndBlocks) {
     records.push_back(r);
   }
   EXPECT_EQ(pool.allocated_blocks(), 2);
-  EXPECT_EQ(pool.Get(4), records[4]);
-  EXPECT_EQ(pool.Get(3) + 1, pool.Get(4));  // position 1 of block 1
-  EXPECT_EQ(pool.Get(2) + 1 == pool.Get(3), false);
+  // Ids 0 to 2 lie side by side in block 0, ids 3 and 4 in block 1, and each
+  // record keeps what was written to it.
+  EXPECT_EQ(pool.Get(0) + 1, pool.Get(1));
+  EXPECT_EQ(pool.Get(1) + 1, pool.Get(2));
+  EXPECT_EQ(pool.Get(3) + 1, pool.Get(4));
+  for (int id = 0; id < 5; ++id) {
+    EXPECT_EQ(pool.Get(id), records[static_cast<std::size_t>(id)]) << id;
+    EXPECT_EQ(pool.Get(id)->value, id * 10) << id;
+  }
   EXPECT_EQ(pool.Get(5), nullptr);
   EXPECT_EQ(pool.Get(-1), nullptr);
   pool.Clear();

@@ -193,6 +193,64 @@ TEST(GrammarUnitTest, CopyHasTheSameNodesAndTransitions) {
   EXPECT_NE(copy.start(), unit.start());
 }
 
+std::string StreamBytes(std::FILE* stream) {
+  std::rewind(stream);
+  std::string bytes;
+  for (int c; (c = std::fgetc(stream)) != EOF;) bytes.push_back(static_cast<char>(c));
+  return bytes;
+}
+
+// Every node's record written, then read into a unit with as many nodes,
+// gives the same transitions, incoming lists included.
+TEST(GrammarUnitTest, NodeRecordsWrittenAndReadBack) {
+  GrammarUnit unit("CITY", nullptr);
+  const int32_t path[] = {1, 2, 3};
+  unit.AddPath(path, 3, unit.start_node(), unit.end_node());
+  unit.AddTransition(unit.Node(2), unit.Node(2), vok::kLabelFiller, -5);
+  unit.AddTransition(unit.start_node(), unit.end_node(), vok::NonterminalLabel(4), 300);
+  std::FILE* stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  for (int i = 0; i < unit.NodeCount(); ++i) ASSERT_EQ(unit.Node(i)->Write(stream), 0) << i;
+  GrammarUnit read("CITY", nullptr);
+  while (read.NodeCount() < unit.NodeCount()) ASSERT_NE(read.NewNode(), nullptr);
+  std::rewind(stream);
+  for (int i = 0; i < read.NodeCount(); ++i) ASSERT_EQ(read.Node(i)->Read(stream, &read), 0) << i;
+  EXPECT_EQ(Arcs(read), Arcs(unit));
+  EXPECT_EQ(read.TransitionCount(), unit.TransitionCount());
+  std::fclose(stream);
+}
+
+// Node 0 with one transition {label 5, weight -28, 0 -> 1}, big-endian.
+TEST(GrammarUnitTest, NodeRecordBytes) {
+  const std::string record = {0, 0, 0, 0, 0, 0, 0, 1,  // id 0, one transition
+                              0, 0, 0, 5, '\xFF', '\xE4', 0, 0, 0, 0, 0, 0, 0, 1};
+  GrammarUnit unit("U", nullptr);
+  unit.AddTransition(unit.start_node(), unit.end_node(), 5, -28);
+  std::FILE* stream = std::tmpfile();
+  ASSERT_EQ(unit.start_node()->Write(stream), 0);
+  EXPECT_EQ(StreamBytes(stream), record);
+
+  // A record read into another node, or whose transition starts elsewhere or
+  // ends outside the network, is refused.
+  struct Case {
+    const char* name;
+    int node;
+    std::size_t at;
+    char value;
+  } refused[] = {{"another node's record", 1, 0, 0}, {"source elsewhere", 0, 17, 1}, {"end outside", 0, 21, 9}};
+  for (const Case& c : refused) {
+    std::string bytes = record;
+    bytes[c.at] = c.value;
+    std::FILE* in = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), in);
+    std::rewind(in);
+    GrammarUnit target("U", nullptr);
+    EXPECT_EQ(target.Node(c.node)->Read(in, &target), -1) << c.name;
+    std::fclose(in);
+  }
+  std::fclose(stream);
+}
+
 TEST(GrammarUnitTest, ClearLeavesANewStartAndEnd) {
   GrammarUnit unit(nullptr);
   const int32_t path[] = {1, 2};

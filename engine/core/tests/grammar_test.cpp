@@ -499,12 +499,27 @@ TEST_F(GrammarTest, RemoveItemKeepsArcsOtherItemsUse) {
   EXPECT_EQ(Words(*grammar, 0), (Sequences{"qu ha", "qu ng", "beij"}));
   EXPECT_EQ(grammar->RemoveItem("beij"), 0);
   EXPECT_EQ(Words(*grammar, 0), (Sequences{"qu ha", "qu ng"}));
-  // An item whose arcs are all shared with others stays, with a message.
-  auto shared = Load("%BEGIN <TOP>\nqu*\n%END\n");
+  // Filler loops on the start and end node belong to no item: an item added
+  // beside them is removed whole, and of two equal items one goes.
+  auto filler = Load("%BEGIN <TOP>\nqu*\n%END\n");
+  const int loops_and_qu = filler->unit(0)->TransitionCount();
+  const Sequences accepted = Words(*filler, 0);
+  filler->AddItem("ha", 0);
+  EXPECT_EQ(filler->RemoveItem("ha"), 0);
+  EXPECT_EQ(filler->unit(0)->TransitionCount(), loops_and_qu);
+  filler->AddItem("qu", 0);
+  EXPECT_EQ(filler->RemoveItem("qu"), 0);
+  EXPECT_EQ(filler->unit(0)->TransitionCount(), loops_and_qu);
+  EXPECT_EQ(Words(*filler, 0), accepted);
+  // An item whose arcs all carry other items too stays, with a message.
+  auto shared = Load("%BEGIN <TOP>\n( qu | ha ) ( ng | beij )\n%END\n");
   vok::SetLogStream(std::tmpfile());
-  shared->AddItem("qu", 0);
   const Sequences before = Words(*shared, 0);
-  EXPECT_EQ(shared->RemoveItem("qu"), 0);
+  vok::GrammarPhrase* qu_ng = shared->NewPhrase();
+  ASSERT_EQ(shared->AppendToPhrase(qu_ng, "qu", 0), 0);
+  ASSERT_EQ(shared->AppendToPhrase(qu_ng, "ng", 0), 0);
+  EXPECT_EQ(shared->RemovePhraseFromUnit("<TOP>", qu_ng), 0);
+  shared->FreePhrase(qu_ng);
   EXPECT_EQ(Words(*shared, 0), before);
   std::fclose(vok::GetLogStream());
   vok::SetLogStream(nullptr);

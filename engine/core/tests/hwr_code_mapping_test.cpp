@@ -28,10 +28,16 @@ TEST(HwrCodeMapping, FirstCodesOfEachLevel) {
 TEST(HwrCodeMapping, CodesWithoutAClass) {
   const uint16_t sc[] = {0xB0A0, 0xB0FF, 0xD7FA, 0xA1A1, 0xF8A1, 0x0041};
   for (uint16_t code : sc) EXPECT_EQ(vok::ScIndex(code), -1) << std::hex << code;
-  // Past the frequent set, trails outside Big5, and codes absent from the
-  // table of further codes map to no class rather than class 0.
-  const uint16_t tc[] = {0xC6A1, 0xC87E, 0xA43F, 0xA480, 0xA140, 0xF9DD, 0xFFFF, 0x0041};
+  // Past the frequent set and trails outside Big5 map to no class.
+  const uint16_t tc[] = {0xC6A1, 0xC87E, 0xA480};
   for (uint16_t code : tc) EXPECT_EQ(vok::TcIndex(code), -1) << std::hex << code;
+  // Codes outside the two blocks that the table of further codes lacks take
+  // level-2 index 0, the class of 0xC940.
+  const uint16_t absent[] = {0xA43F, 0xA140, 0xF9DD, 0xFFFF, 0x0041};
+  for (uint16_t code : absent) {
+    EXPECT_EQ(vok::TcLevel2Index(code), 0) << std::hex << code;
+    EXPECT_EQ(vok::TcIndex(code), 5401) << std::hex << code;
+  }
   const uint16_t latin[] = {'/', ':', '@', '[', '`', '{', 0x4100};
   for (uint16_t code : latin) EXPECT_EQ(vok::LatinIndex(code), -1) << code;
   EXPECT_EQ(vok::ScCode(6763), -1);

@@ -11,6 +11,7 @@
 
 #include "engine/core/byte_order.h"
 #include "engine/core/testing/hwr_model_writer.h"
+#include "engine/core/tests/test_support.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -216,6 +217,26 @@ TEST(HwrGestureModel, AddRemoveEnumerateAndRewrite) {
     EXPECT_EQ(model.AddGesture("Right", 1, one, right.data()), -1);
   }
   EXPECT_EQ(folder.Read("Old"), AsString(old.bytes));
+}
+
+// Templates added since the load are written when the model goes; a write
+// that fails is reported with the file's name.
+TEST(HwrGestureModel, ATemplateFileThatCannotBeWrittenIsReported) {
+  TemporaryDirectory folder;
+  const std::string path = folder.File("Gestures");
+  std::filesystem::create_directory(path + ".new");
+  const auto right = Line(0, 0, 0, 300, 30);
+  const int one[] = {30};
+  vok_test::CapturedMessages messages;
+  {
+    vok::CHWRGestureModel model;
+    ASSERT_TRUE(model.Load(path.c_str()));
+    ASSERT_EQ(model.AddGesture("Right", 1, one, right.data()), 0);
+    EXPECT_FALSE(model.Save());
+  }
+  EXPECT_NE(messages.Errors().find("Cannot write the gesture templates [" + path + "]"), std::string::npos)
+      << messages.Errors();
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

@@ -214,11 +214,26 @@ TEST(HwrObservationTrace, Limits) {
   // A zigzag far longer than 1,001,000 units at scale 10000 is refused.
   for (int i = 0; i < 1000; ++i) trace[i] = {static_cast<int16_t>(i % 2 ? 300 : -300), 0};
   EXPECT_EQ(vok::ObservationTrace(trace.data(), 1000), -1);
-  // A long trace never passes 400 steps.
-  for (int i = 0; i < 200; ++i) trace[i] = {static_cast<int16_t>(i % 2 ? 10 : -10), static_cast<int16_t>(i)};
-  const int steps = vok::ObservationTrace(trace.data(), 200);
-  EXPECT_GE(steps, 6);
-  EXPECT_LE(steps, vok::kMaxObservationSteps);
+}
+
+// A path longer than 400 units is resampled at its own length; the trace
+// reports the first 400 steps of it.
+TEST(HwrObservationTrace, ALongPathIsResampledWholeAndCutAt400Steps) {
+  std::array<InkPoint, vok::kMaxInkPoints> trace{};
+  for (int i = 0; i < 200; ++i) trace[i] = {static_cast<int16_t>(i % 2 ? 45 : -45), static_cast<int16_t>(i)};
+  std::array<InkPoint, vok::kMaxInkPoints> work{};
+  vok::SmoothBy3(trace.data(), 200, work.data());
+  vok::Normalise(work.data(), 200, 10000);
+  const int length = vok::PathLength(work.data(), 200) / 1000;
+  ASSERT_GT(length, vok::kMaxObservationSteps);
+  ASSERT_LE(length, 1000);
+  std::array<InkPoint, vok::kMaxInkPoints> expected{};
+  ASSERT_EQ(vok::Resample(work.data(), 200, expected.data(), length), length);
+  int points = 0;
+  const int steps = vok::ObservationTrace(trace.data(), 200, &points);
+  ASSERT_EQ(steps, vok::kMaxObservationSteps);
+  EXPECT_EQ(points, length);
+  for (int k = 0; k <= steps; ++k) ASSERT_TRUE((trace[k] == expected[k])) << k;
   uint8_t codes[vok::kMaxObservationSteps];
   int32_t book[64] = {};
   for (int c = 0; c < 32; ++c) book[2 * c] = c * 100;

@@ -201,11 +201,58 @@ TEST_F(HwrSmallScRecognizer, CandidatesAreClassesInOrderKeyOrder) {
   HwrCandidate two[2];
   EXPECT_EQ(Recognize(SampleInk(), two, 2), std::min(found, 2));
   EXPECT_EQ(two[0].code, out[0].code);
-  // A previous character changes the first-pass keys but not the classes'
-  // validity; one without a class is taken as no bigram.
-  HwrCandidate after[10];
-  EXPECT_GT(recognizer_.Classify(2, nullptr, 23, 0xB0A2, after, 10), 0);
-  EXPECT_GT(recognizer_.Classify(2, nullptr, 23, 0x4141, after, 10), 0);
+}
+
+// The first-pass key of a class is 3 x fp + 20 u without a previous
+// character; after one it is 3 x (fp + 5 x b) + 20 u with the pair's bigram
+// score b, or 3 x (fp + 1275) + 20 u when the pair has none (a previous code
+// without a class has none). A class in both lists has the same radical
+// score (the print set alone here), so its order keys differ by 15 b or 3825.
+TEST_F(HwrSmallScRecognizer, APreviousCharacterAddsItsBigramToTheOrderKeys) {
+  const auto model = vok_testing::MakeSmallCharacterModel(kSmall, 7);
+  Load(model);
+  HwrCandidate alone[10];
+  ASSERT_GT(Recognize(SampleInk(), alone, 10), 0);  // holds the ink
+  const int found = recognizer_.Classify(1, nullptr, 23, 0, alone, 10);
+  ASSERT_GT(found, 0);
+  struct Case {
+    uint16_t previous;
+    int previous_index;  // -1: no class
+  } cases[] = {{0xB0A2, 1}, {0xB0A1, 0}, {0x4141, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.previous);
+    HwrCandidate after[10];
+    const int found_after = recognizer_.Classify(1, nullptr, 23, c.previous, after, 10);
+    int common = 0;
+    for (int i = 0; i < found_after; ++i) {
+      for (int j = 0; j < found; ++j) {
+        if (alone[j].code != after[i].code) continue;
+        ++common;
+        const int k = vok::ScIndex(after[i].code);
+        // The writer keys the pair (p, k) at position p x 24 + k.
+        const int32_t term = c.previous_index < 0 ? 1275 : 5 * model.bigram_scores[c.previous_index * 24 + k];
+        EXPECT_EQ(after[i].order_key - alone[j].order_key, 3 * term) << "class " << k;
+      }
+    }
+    EXPECT_GT(common, 0);
+  }
+}
+
+// Ink held from a request made before the model was loaded is classified
+// with the tables of that model, bound on the way.
+TEST_F(HwrSmallScRecognizer, ClassifyBindsTheTablesOfAModelLoadedSince) {
+  HwrCandidate out[10];
+  EXPECT_EQ(Recognize(SampleInk(), out, 10), 0);  // no model yet
+  const auto model = vok_testing::MakeSmallCharacterModel(kSmall, 7);
+  Load(model);
+  HwrCandidate classified[10];
+  const int found = recognizer_.Classify(2, nullptr, 23, 0, classified, 10);
+  ASSERT_EQ(Recognize(SampleInk(), out, 10), found);
+  ASSERT_GT(found, 0);
+  for (int i = 0; i < found; ++i) {
+    EXPECT_EQ(classified[i].code, out[i].code) << i;
+    EXPECT_EQ(classified[i].order_key, out[i].order_key) << i;
+  }
 }
 
 TEST_F(HwrSmallScRecognizer, RefusesInkOutsideTheLimits) {
@@ -273,6 +320,32 @@ TEST(HwrRadicalLists, TiesGoToCursiveAndAnEmptyListLoses) {
   EXPECT_TRUE(vok::CursiveListWins(nullptr, 0, &high, 1));
   EXPECT_FALSE(vok::CursiveListWins(&high, 1, nullptr, 0));
   EXPECT_FALSE(vok::CursiveListWins(nullptr, 0, nullptr, 0));
+}
+
+// A binary search over the full list places an equal score right after the
+// equal entry it meets, which need not be the last equal one.
+TEST(HwrLatinFirstPass, AnEqualScoreGoesRightAfterTheEqualEntryTheSearchMeets) {
+  struct Case {
+    std::vector<int32_t> scores;
+    int32_t inserted;
+    std::vector<int> classes;  // class order after the insertion; the new one is 99
+  } cases[] = {
+      {{1, 2, 2, 2, 2, 5}, 2, {0, 1, 2, 99, 3, 4}},  // meets index 2 first
+      {{1, 2, 3, 4, 5, 6}, 4, {0, 1, 2, 3, 99, 4}},
+      {{1, 2, 3, 4, 5, 6}, 0, {99, 0, 1, 2, 3, 4}},
+      {{1, 2, 3, 4, 5, 6}, 6, {0, 1, 2, 3, 4, 5}},  // not below the last: nothing
+      {{1, 1, 1, 1, 1, 1, 9}, 1, {0, 1, 2, 3, 99, 4, 5}},  // meets index 3 first
+  };
+  for (const Case& c : cases) {
+    std::vector<vok::HwrFirstPassEntry> list;
+    for (std::size_t i = 0; i < c.scores.size(); ++i)
+      list.push_back({c.scores[i], static_cast<int32_t>(i), 0, 0, c.scores[i]});
+    vok::InsertLatinFirstPassEntry(list.data(), static_cast<int>(list.size()),
+                                   {c.inserted, 99, 0, 0, c.inserted});
+    std::vector<int> classes;
+    for (const auto& e : list) classes.push_back(e.class_index);
+    EXPECT_EQ(classes, c.classes) << c.inserted;
+  }
 }
 
 TEST(HwrLatinFilter, KeepsTenWithinAThousandOrderedByStrokeDifference) {

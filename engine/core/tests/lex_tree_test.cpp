@@ -171,15 +171,21 @@ TEST(CLexTree, SharedLeavesKeepTheirBranch) {
   EXPECT_EQ(tree.GetEntryProns(1), nullptr);
 }
 
-TEST(CLexTree, RemoveEntryRemovesEveryPronunciation) {
+// An entry is taken off its leaf, the end of its first pronunciation; its
+// further pronunciations stay where they end.
+TEST(CLexTree, RemoveEntryTakesTheEntryOffItsLeaf) {
   vok::CLexTree tree(10, "-", false);
   tree.AddProns("a-b/c-d", true);
   tree.AddProns("a-e", true);
   EXPECT_EQ(tree.RemoveEntry(0), 0);
-  EXPECT_EQ(tree.GetEntryProns(0), nullptr);
-  EXPECT_EQ(Walk(tree, {"c"}), -1);
+  EXPECT_EQ(tree.GetEntryPron(0), nullptr);
   EXPECT_EQ(Walk(tree, {"a", "b"}), -1);
+  const int d = Walk(tree, {"c", "d"});
+  ASSERT_GE(d, 0);
+  EXPECT_EQ(tree.GetNodeEntry(d), 0);
+  EXPECT_STREQ(tree.GetEntryProns(0), "c-d");
   EXPECT_STREQ(tree.GetEntryProns(1), "a-e");
+  EXPECT_EQ(tree.RemoveEntry(0), -1);  // no leaf any more
 }
 
 TEST(CLexTree, UnknownSyllablesAndReservedIds) {
@@ -273,7 +279,7 @@ TEST(CLexTree, UnitsJoinTheSyllableTable) {
   const std::string path = TempPath("units.txt");
   WriteFile(path, kPronText);
   testing::internal::CaptureStdout();
-  vok::CLexTree tree(path.c_str(), &table, "-", false, 2);
+  vok::CLexTree tree(path.c_str(), &table, "-", false, 3);
   testing::internal::GetCapturedStdout();
   ASSERT_EQ(tree.status(), 0);
   const uint16_t unit = tree.FindSyllable("ZHONG1-GUO2");
@@ -281,8 +287,19 @@ TEST(CLexTree, UnitsJoinTheSyllableTable) {
   EXPECT_EQ(table.syllables()->Find("ZHONG1-GUO2"), unit);
   EXPECT_EQ(tree.FindChild(0, unit) >= 0, true);
   EXPECT_NE(tree.FindSyllable("ZHONG4-GUO2"), 65535);
+  // A pronunciation of two syllables has its unit even when one of them is
+  // unknown.
+  const uint16_t unknown_unit = tree.FindSyllable("XX-REN2");
+  ASSERT_NE(unknown_unit, 65535);
+  const int unit_node = tree.FindChild(0, unknown_unit);
+  ASSERT_GE(unit_node, 0);
+  EXPECT_EQ(tree.GetNodeEntry(unit_node), 2);
   // Beyond the first n lines no units.
-  EXPECT_EQ(tree.FindSyllable("XX-REN2"), 65535);
+  vok::CSyllableTable fresh(table_path.c_str(), &models);
+  testing::internal::CaptureStdout();
+  vok::CLexTree two(path.c_str(), &fresh, "-", false, 2);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(two.FindSyllable("XX-REN2"), 65535);
   uint16_t list[8];
   ASSERT_EQ(table.GetSyllableModels(unit, list, 8), 3);
   EXPECT_EQ(list[1], 1);
@@ -550,9 +567,13 @@ TEST(CLexTree, MemoryUsageAndHeader) {
   vok::CLexTree tree(10, "-", false);
   tree.AddProns("a-b", true);
   // Syllable table + 4 + pool (36 + 8 x 250 + one block of 2000 x 20 + free
-  // list) + 4 per leaf slot + 4 per syllable.
-  const int64_t expected = tree.syllables()->MemoryUse() + 4 + 36 + 2000 + 40000 + 20 + 4 * (10 + 15000) + 8;
-  EXPECT_EQ(tree.GetMemoryUsage(), expected);
+  // list) + 4 per entry + 4 per syllable.
+  const auto expected = [&tree](int entries, int syllables) {
+    return tree.syllables()->MemoryUse() + 4 + 36 + 2000 + 40000 + 20 + 4 * entries + 4 * syllables;
+  };
+  EXPECT_EQ(tree.GetMemoryUsage(), expected(1, 2));
+  tree.AddProns("a-c", true);
+  EXPECT_EQ(tree.GetMemoryUsage(), expected(2, 3));
 }
 
 }  // namespace

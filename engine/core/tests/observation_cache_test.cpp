@@ -146,4 +146,18 @@ TEST(ObservationCache, CodesOutsideTheTablesAreRefused) {
   EXPECT_FALSE(ObservationFrameSource(2, 16, 0).ok());
 }
 
+// Scores are negated sums of one byte per stream held in 16 bits: the widest
+// source, every byte 255, reaches -32640; a source whose sums could pass
+// -32768 is refused rather than scored with sums that wrap.
+TEST(ObservationCache, TheWidestSourceKeepsItsScoresInSixteenBits) {
+  const std::vector<uint8_t> full(4, 255);
+  ObservationCache cache(full, full, full);
+  ObservationFrameSource widest(ObservationFrameSource::kMaxStreams, 4, 2);
+  ASSERT_TRUE(widest.ok());
+  ASSERT_EQ(widest.AddFrame(std::vector<uint16_t>(ObservationFrameSource::kMaxStreams, 3)), 0);
+  EXPECT_EQ(At(cache, widest, 0), (ObservationCache::Record{-32640, -32640, -32640}));
+  EXPECT_FALSE(ObservationFrameSource(ObservationFrameSource::kMaxStreams + 1, 4, 2).ok());
+  EXPECT_FALSE(ObservationFrameSource(255, 4, 2).ok());
+}
+
 }  // namespace

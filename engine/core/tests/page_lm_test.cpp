@@ -166,57 +166,82 @@ TEST_F(OlderPageLMTest, HeaderAndTokenClasses) {
   EXPECT_EQ(lm.token_class(PageLM::kUnused), kClasses - 3);
 }
 
+// Trigrams and bigrams each against the reference, computed and then from
+// the cache, each kind in a model of its own: they share cache keys.
 TEST_F(OlderPageLMTest, EveryClassTripleMatchesTheReferenceCachedOrNot) {
-  PageLM lm(path_.c_str(), 3, 1.0f, 1000);
+  PageLM trigrams(path_.c_str(), 3, 1.0f, 1000);
+  PageLM bigrams(path_.c_str(), 3, 1.0f, 1000);
   PageWords words(3 + kClasses);
-  words.Bind(&lm, kClasses);
+  words.Bind(&trigrams, kClasses);
+  words.Bind(&bigrams, kClasses);
   const OlderOracle oracle{model_};
-  lm.StartUtterance();
+  trigrams.StartUtterance();
+  bigrams.StartUtterance();
   for (int pass = 0; pass < 2; ++pass) {
     for (int w3 = 3; w3 < 3 + kClasses; ++w3) {
       const int c3 = w3 % kClasses;
       for (int c1 = 0; c1 < kClasses; ++c1)
         for (int c2 = 0; c2 < kClasses; ++c2) {
           int expected_level = 0;
-          const int expected = oracle.Trigram(c1, c2, c3, &expected_level) - lm.entry(w3).in_class;
+          const int expected = oracle.Trigram(c1, c2, c3, &expected_level) - trigrams.entry(w3).in_class;
           int level = -1;
-          ASSERT_EQ(lm.GetClassTrigramScore(c1, c2, w3, &level), expected) << c1 << " " << c2 << " " << c3;
+          ASSERT_EQ(trigrams.GetClassTrigramScore(c1, c2, w3, &level), expected) << c1 << " " << c2 << " " << c3;
           EXPECT_EQ(level, pass == 0 ? expected_level : 0);
         }
       for (int c1 = 0; c1 < kClasses; ++c1) {
         int expected_level = 0;
-        const int expected = oracle.Bigram(c1, c3, &expected_level) - lm.entry(w3).in_class;
+        const int expected = oracle.Bigram(c1, c3, &expected_level) - bigrams.entry(w3).in_class;
         int level = -1;
-        ASSERT_EQ(lm.GetClassBigramScore(c1, w3, &level), expected);
+        ASSERT_EQ(bigrams.GetClassBigramScore(c1, w3, &level), expected);
         EXPECT_EQ(level, pass == 0 ? expected_level : 0);
       }
     }
   }
-  lm.EndUtterance();
-  EXPECT_GT(lm.total_hits(), 0);
-  EXPECT_EQ(lm.total_hits() * 2, lm.total_lookups());
+  trigrams.EndUtterance();
+  bigrams.EndUtterance();
+  for (const PageLM* lm : {&trigrams, &bigrams}) {
+    EXPECT_GT(lm->total_hits(), 0);
+    EXPECT_EQ(lm->total_hits() * 2, lm->total_lookups());
+  }
 }
 
-TEST_F(OlderPageLMTest, BigramsHaveAKeySpaceApartFromTrigramsAfterStart) {
+// The cache keeps a class bigram (c1, c2) under the key ("<S>" class, c1,
+// c2) of the trigram after the sentence start: whichever of the two is
+// scored first answers both.
+TEST_F(OlderPageLMTest, ABigramSharesTheCacheKeyOfTheTrigramAfterStart) {
   // Make the trigram after "<S>" (class 0) differ from the bigram.
   OlderPageModel::Block& block = model_.blocks[{0, 3}];
   block.trigrams[4] = 200;
   model_.blocks[{3, 4}].bigram = 1;
   ASSERT_TRUE(vok_testing::WriteFileBytes(path_, model_.Write()));
-  PageLM lm(path_.c_str(), 3, 1.0f, 100);
   PageWords words(3 + kClasses);
-  words.Bind(&lm, kClasses);
   const OlderOracle oracle{model_};
   int level = 0;
-  const int trigram = oracle.Trigram(0, 3, 4, &level) - lm.entry(4).in_class;
-  const int bigram = oracle.Bigram(3, 4, &level) - lm.entry(4).in_class;
-  ASSERT_NE(trigram, bigram);
-  lm.StartUtterance();
-  for (int pass = 0; pass < 2; ++pass) {
-    EXPECT_EQ(lm.GetTrigramScore(0, 3, 4), trigram);
-    EXPECT_EQ(lm.GetBigramScore(3, 4), bigram);
+  const int trigram_class = oracle.Trigram(0, 3, 4, &level);
+  const int bigram_class = oracle.Bigram(3, 4, &level);
+  ASSERT_NE(trigram_class, bigram_class);
+  for (const bool trigram_first : {true, false}) {
+    SCOPED_TRACE(trigram_first ? "trigram first" : "bigram first");
+    PageLM lm(path_.c_str(), 3, 1.0f, 100);
+    words.Bind(&lm, kClasses);
+    const int in_class = lm.entry(4).in_class;
+    const int first = (trigram_first ? trigram_class : bigram_class) - in_class;
+    lm.StartUtterance();
+    EXPECT_EQ(trigram_first ? lm.GetTrigramScore(0, 3, 4) : lm.GetBigramScore(3, 4), first);
+    EXPECT_EQ(trigram_first ? lm.GetBigramScore(3, 4, &level) : lm.GetTrigramScore(0, 3, 4, &level), first);
+    EXPECT_EQ(level, PageLM::kCacheHit);
+    lm.EndUtterance();
   }
-  lm.EndUtterance();
+  // A bigram record of a preloaded cache file answers the bigram.
+  const std::string cache_path = TempPath("start_cache");
+  ASSERT_TRUE(vok_testing::WriteFileBytes(cache_path, vok_testing::WritePageCache({{static_cast<uint16_t>(-9), {0, 3, 4}}})));
+  PageLM preloaded(path_.c_str(), 3, 1.0f, 0);
+  ASSERT_EQ(preloaded.LoadCache(cache_path.c_str()), 1);
+  words.Bind(&preloaded, kClasses);
+  preloaded.StartUtterance();
+  EXPECT_EQ(preloaded.GetBigramScore(3, 4, &level), -9 - preloaded.entry(4).in_class);
+  EXPECT_EQ(level, PageLM::kCacheHit);
+  preloaded.EndUtterance();
 }
 
 TEST_F(OlderPageLMTest, WeightPenaltyAndSentences) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -162,6 +163,9 @@ TEST_F(StringMapTest, BadBinaryFilesFail) {
       {"negative value count", Bytes({0, 0, 0, 1, 0, 1, 'k', 0xFF, 0xFF})},
       {"value count beyond the file", Bytes({0, 0, 0, 1, 0, 1, 'k', 0x10, 0x00})},
       {"string of 100 bytes", Bytes({0, 0, 0, 1, 0, 100}) + std::string(100, 'a') + Bytes({0, 0})},
+      // Two entries announced, the file cut in the second one's value count.
+      {"cut after its first entry", Bytes({0, 0, 0, 2, 0, 1, 'k', 0, 0, 0, 0, 0})},
+      {"cut in a value", Bytes({0xFF, 0xFF, 0xFF, 0xFE, 0, 3, 0, 1, 'k' + 3, 0, 1, 0, 2, 'a' + 3})},
   };
   for (const Case& c : cases) {
     dir_.Write("bad.bin", c.bytes);
@@ -169,8 +173,27 @@ TEST_F(StringMapTest, BadBinaryFilesFail) {
     StringMap map(10);
     EXPECT_EQ(map.ReadBinary(f), -1) << c.name;
     std::fclose(f);
+    // Nothing of a damaged file is taken.
+    EXPECT_EQ(StringMap::FromBinaryFile(dir_.File("bad.bin").c_str()), nullptr) << c.name;
   }
   EXPECT_EQ(StringMap::FromBinaryFile(dir_.File("none").c_str()), nullptr);
+}
+
+TEST_F(StringMapTest, AWriteThatCannotFinishLeavesTheOldFile) {
+  const std::string old_file = Bytes({0, 0, 0, 1, 0, 1, 'k', 0, 1, 0, 1, 'v'});
+  dir_.Write("map.bin", old_file);
+  StringMap map(10);
+  map.Add("other", "value", 0);
+  // The new file cannot be made beside the old one.
+  std::filesystem::create_directory(dir_.File("map.bin.new"));
+  EXPECT_EQ(map.WriteBinary(dir_.File("map.bin").c_str(), 0), -1);
+  EXPECT_EQ(dir_.Read("map.bin"), old_file);
+  std::filesystem::remove(dir_.File("map.bin.new"));
+  ASSERT_EQ(map.WriteBinary(dir_.File("map.bin").c_str(), 0), 0);
+  auto back = StringMap::FromBinaryFile(dir_.File("map.bin").c_str());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(Values(*back, "other"), (std::vector<std::pair<std::string, int>>{{"value", 0}}));
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("map.bin.new")));
 }
 
 TEST_F(StringMapTest, AddToSymbolTable) {

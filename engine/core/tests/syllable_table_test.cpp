@@ -139,7 +139,7 @@ TEST(CSyllableTable, AFailedTwinIsReportedNotFatal) {
   vok_test::CapturedMessages messages;
   vok::CSyllableTable table(path.c_str(), names.get());
   EXPECT_EQ(table.status(), 0);
-  EXPECT_NE(messages.Errors().find("Cannot write the binary syllable table"), std::string::npos);
+  EXPECT_NE(messages.Errors().find("Cannot write the binary copy ["), std::string::npos);
   std::filesystem::remove_all(path + "_Binary.new");
   std::remove(path.c_str());
 }
@@ -291,6 +291,42 @@ TEST(CSyllableTable, PrintNBestCountsTheReference) {
   EXPECT_EQ(list.rank_count(1), 1);
   EXPECT_EQ(scoring.sentences(), 1);
   std::remove(path.c_str());
+}
+
+// Besides the toned texts the listing compares the toneless texts and the
+// model-name texts of the reference and the best hypothesis, for the systems
+// that give their accumulators: ZHONG1 GUO2 against ZHONG4 GUO2 is one error
+// in two toned words, none toneless and none in four model names.
+TEST(CSyllableTable, PrintNBestComparesTonedTonelessAndModelTexts) {
+  const std::string path = TempPath("tones");
+  WriteFile(path,
+            "%BEGIN <SYLLABLE>\nZHONG1 zh(#,ong1) ong1(zh,#)\nZHONG4 zh(#,ong1) ong1(zh,#)\n"
+            "GUO2 g(#,uo2) uo2(g,#)\n%END\n");
+  auto names = ModelNames();
+  vok_test::CapturedMessages messages;
+  vok::CSyllableTable table(path.c_str(), names.get());
+  ASSERT_EQ(table.status(), 0);
+  vok::NBestList list(5);
+  const Ids best = {1, 2};
+  list.Append(-1, best.data(), 2);
+  vok::Scoring toned, toneless, models;
+  table.PrintNBest(Ids{2, 0, 2}.data(), 1, &list, &toned, &toneless, &models);
+  struct Case {
+    const char* name;
+    const vok::Scoring& scoring;
+    int errors;
+    int words;
+  } cases[] = {{"toned", toned, 1, 2}, {"toneless", toneless, 0, 2}, {"models", models, 0, 4}};
+  for (const Case& c : cases) {
+    int substitutions = 0, insertions = 0, deletions = 0, words = 0;
+    float percent = 0.0f;
+    c.scoring.GetTotalStats(&substitutions, &insertions, &deletions, &words, &percent);
+    EXPECT_EQ(c.scoring.sentences(), 1) << c.name;
+    EXPECT_EQ(substitutions + insertions + deletions, c.errors) << c.name;
+    EXPECT_EQ(words, c.words) << c.name;
+  }
+  std::remove(path.c_str());
+  std::remove((path + "_Binary").c_str());
 }
 
 // The binary form of a table of one syllable "A1" spelled "a1", assembled by
