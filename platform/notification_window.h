@@ -28,7 +28,10 @@ class NotificationWindow {
 
   // Removes this window's messages in order until one of id `message` arrives
   // and returns it; others are dispatched. Nullopt when the window is gone.
-  // There is no time-out.
+  // There is no time-out. Natively, a sent message that it returns is
+  // answered at the next call (or when the window goes), so that the caller
+  // reads what the message points to while the sender waits, as a window
+  // procedure does.
   virtual std::optional<WindowMessage> WaitFor(std::uint32_t message) = 0;
 };
 

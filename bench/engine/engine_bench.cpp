@@ -1,6 +1,8 @@
 // Start-up and shut-down of the engine over an install tree (the data files
-// of the first argument's dialect folder when given, else a small tree), and
-// the time from inserting a request to the post of its result.
+// of the first argument's dialect folder when given, else a small tree; the
+// script converter's files of the second argument's folder when given), the
+// conversion of a Simplified text to Traditional on that tree, and the time
+// from inserting a request to the post of its result.
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
@@ -16,6 +18,7 @@
 namespace {
 
 std::filesystem::path g_dialect_source;
+std::filesystem::path g_converter_source;
 
 // Counts posts and wakes the benchmark at each result.
 class CountingWindows : public platform::WindowNotifier {
@@ -76,6 +79,10 @@ class BenchTree {
     if (!g_dialect_source.empty()) {
       std::filesystem::copy(g_dialect_source, china, std::filesystem::copy_options::recursive);
     }
+    if (!g_converter_source.empty()) {
+      for (const char* file : {"G2bchar.tab", "G2bterm.tab", "PCSysLex", "PCSysLM1"})
+        std::filesystem::copy_file(g_converter_source / file, root_ / "Data" / file);
+    }
     for (const char* file : {"Lexicon", "Pron", "HMap"}) {
       if (!std::filesystem::exists(china / file)) std::ofstream(china / file) << "ba x\n";
     }
@@ -92,29 +99,64 @@ class BenchTree {
   std::filesystem::path root_;
 };
 
+// The engine library over a bench tree whose user is current.
+class BenchLibrary {
+ public:
+  BenchLibrary()
+      : library_(
+            {machine_, user_, windows_, [](const std::string&) { return false; }, [](std::uint32_t) {}}) {
+    machine_.WriteText(vok::api::kEngineRegistryKey, "InstallPath", tree_.root());
+    machine_.WriteText(vok::api::kEngineRegistryKey, "User", "ChinaMale");
+  }
+  vok::api::VokLibrary& operator*() { return library_; }
+  vok::api::VokLibrary* operator->() { return &library_; }
+
+ private:
+  BenchTree tree_;
+  platform::MemoryRegistryStore machine_, user_;
+  CountingWindows windows_;
+  vok::api::VokLibrary library_;
+};
+
 void StartUpAndShutDown(benchmark::State& state) {
-  BenchTree tree;
-  platform::MemoryRegistryStore machine, user;
-  machine.WriteText(vok::api::kEngineRegistryKey, "InstallPath", tree.root());
-  machine.WriteText(vok::api::kEngineRegistryKey, "User", "ChinaMale");
-  CountingWindows windows;
-  vok::api::VokLibrary library(
-      {machine, user, windows, [](const std::string&) { return false; }, [](std::uint32_t) {}});
+  BenchLibrary library;
   for (auto _ : state) {
-    if (library.InitializeEx(0) != vok::api::kVokOk) {
+    if (library->InitializeEx(0) != vok::api::kVokOk) {
       state.SkipWithError("the engine did not start");
       break;
     }
-    library.Destroy();
+    library->Destroy();
   }
 }
 BENCHMARK(StartUpAndShutDown)->Unit(benchmark::kMillisecond);
+
+// A sentence of 20 Simplified characters (GB2312) to Traditional.
+void ConvertToTraditional(benchmark::State& state) {
+  static const char kText[] =
+      "\xce\xd2\xc3\xc7\xd4\xda\xd1\xa7\xd0\xa3\xc0\xef\xb7\xa2\xd5\xb9\xd0\xc2\xb5\xc4"
+      "\xbc\xbc\xca\xf5\xa3\xac\xcd\xb7\xb7\xa2\xb6\xbc\xb0\xd7\xc1\xcb\xd2\xbb\xb0\xeb";
+  BenchLibrary library;
+  if (library->InitializeEx(0) != vok::api::kVokOk) {
+    state.SkipWithError("the engine did not start");
+    return;
+  }
+  char out[sizeof kText];
+  for (auto _ : state) {
+    if (library->ConvertScript(kText, 2, out, 4) != vok::api::kVokOk) {
+      state.SkipWithError("no conversion (no converter files given?)");
+      break;
+    }
+  }
+  library->Destroy();
+}
+BENCHMARK(ConvertToTraditional)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (argc > 1) g_dialect_source = argv[1];
+  if (argc > 2) g_converter_source = argv[2];
   benchmark::RunSpecifiedBenchmarks();
   return 0;
 }

@@ -1,8 +1,10 @@
 #include "engine/NetSearchEngine/tree_search_engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "engine/NetSearchEngine/utterance_source.h"
 #include "engine/NetSearchEngine/wave_samples.h"
@@ -368,8 +370,12 @@ int TreeSearchEngine::RunStoredUtterance(const void* search_parameters, int utte
   while (running && !finished) {
     int read = 0;
     if (source->ReadSamples(block.data(), kStoredBlockSamples, &read, &finished) != 0) break;
-    // A source that gives nothing and is not finished would hold the loop.
-    if (read <= 0) break;
+    if (read <= 0) {
+      // The utterance is still being recorded: its next samples come once
+      // the capture has stored them (and its end once it closed it).
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
     running = RunReadyFrames(front_end->insert_LiveWaveData(0, block.data(), read));
   }
   return FinishUtterance();

@@ -218,7 +218,8 @@ int CRecognitionSystem::RunReference(const uint16_t* reference) {
 }
 
 int CRecognitionSystem::Recognize(std::FILE* console) {
-  Scoring character_stats, syllable_stats, rescored_character_stats, rescored_syllable_stats;
+  Scoring character_stats, syllable_stats, reference_stats;
+  Scoring rescored_character_stats, rescored_syllable_stats, rescored_reference_stats;
   Resources console_store;
   int result = 0;
   while ((result = ReadResourceLine(&console_store, console)) == 0) {
@@ -230,10 +231,11 @@ int CRecognitionSystem::Recognize(std::FILE* console) {
       rescoring = RescoreBest(&rescored);
     }
     PrintSummary();
-    PrintResults(1, &first, &character_stats, &syllable_stats);
+    PrintResults(1, &first, &character_stats, &syllable_stats, &reference_stats);
     if (rescoring == 0) {
       LogPrint("\nResults after pageable LM:\n");
-      PrintResults(1, &rescored, &rescored_character_stats, &rescored_syllable_stats);
+      PrintResults(1, &rescored, &rescored_character_stats, &rescored_syllable_stats,
+                   &rescored_reference_stats);
     }
   }
   return result;

@@ -71,6 +71,8 @@ int CSystem::ReadOptions(const Resources& resources, bool reload) {
     output_n_best_choices_ = n_best_choices_;
   }
   if (resources.Get("System", "ControlFile", control_file_, kControlFileBytes) != 0) control_file_[0] = '\0';
+  // The engine-wide verbosity; absent, it stays as it was.
+  if (resources.GetInt("System", "Verbosity", &value) == 0) SetLogVerbosity(value);
   print_lattice_ = 0;
   resources.GetInt("System", "PrintLattice", &print_lattice_);
   value = stack_max_extend_ = kDefaultStackMaxExtend;
@@ -230,28 +232,38 @@ int CSystem::ReadResourceLine(Resources* resources, std::FILE* input) {
   return 0;
 }
 
-int CSystem::PrintResults(int kind, const NBestList* list, Scoring* character_stats,
-                          Scoring* syllable_stats) {
-  const NBestList* source = list ? list : nbest_.get();
+int CSystem::PrintResults(int kind, NBestList* list, Scoring* character_stats, Scoring* syllable_stats,
+                          Scoring* reference_stats) {
+  NBestList* source = list ? list : nbest_.get();
   const int shown = std::min(output_n_best_choices_, source->count());
   LogPrint("\nUtt:   score (  clm)\n");
   const CLexicon* lexicon = back_end_ ? back_end_->lexicon() : nullptr;
-  if (kind != 3) {
+  if (kind == 0) {
     for (int i = 0; i < shown; ++i) {
       const Hypothesis& h = source->Get(i);
       std::string text;
-      if (kind == 0 && syllables_) {
+      if (syllables_) {
         char syllables[kReferenceBytes * 2];
         std::vector<uint16_t> ids(h.ids, h.ids + h.count);
         ids.insert(ids.begin(), h.count);
         if (syllables_->SyllablesToText(ids.data(), syllables, sizeof syllables) >= 0) text = syllables;
-      } else if (lexicon) {
-        text = WordsText(*lexicon, h.ids, h.count, " ");
       }
       LogPrint("%3d: %7d: %s\n", i + 1, source->best_score() + h.score, text.c_str());
     }
+    return shown;
   }
-  if (kind == 0) return shown;
+  if ((kind == 1 || kind == 2) && lexicon) {
+    // The reference's words, when the reference text is one of words.
+    const uint16_t* reference = nullptr;
+    std::vector<uint16_t> reference_ids;
+    if (reference_words_[0] != '\0') {
+      if (const uint16_t* ids = lexicon->TextToWordIDs(reference_words_))
+        reference_ids.assign(ids, ids + ids[0] + 1);
+      if (!reference_ids.empty()) reference = reference_ids.data();
+    }
+    lexicon->PrintNBest(reference, timing_.utterances(), source, reference_stats, output_n_best_choices_,
+                        kind);
+  }
   std::string hypothesis;
   if (source->count() > 0 && lexicon)
     hypothesis = WordsText(*lexicon, source->Get(0).ids, source->Get(0).count, " ");

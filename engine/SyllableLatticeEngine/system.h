@@ -81,9 +81,13 @@ class CSystem {
   // the store as "-Section.Key value" pairs and the options of the system,
   // the engine and the back end are read again (0).
   int ReadResourceLine(Resources* resources, std::FILE* input);
-  // The results of one test utterance: kind 0 syllable text, 1 and 2 word
-  // text with character and syllable results, 3 the results alone.
-  int PrintResults(int kind, const NBestList* list, Scoring* character_stats, Scoring* syllable_stats);
+  // The results of one test utterance: kind 0 syllable text; 1 and 2 the
+  // word text through the lexicon's listing with the core (1) or page (2)
+  // model, whose reference rank goes into the list's statistics and whose
+  // reference comparison into `reference_stats`; then, for kinds 1 to 3, the
+  // character and syllable results.
+  int PrintResults(int kind, NBestList* list, Scoring* character_stats, Scoring* syllable_stats,
+                   Scoring* reference_stats);
 
   const TimingStats& timing() const { return timing_; }
   NBestList* nbest() const { return nbest_.get(); }

@@ -170,7 +170,10 @@ void CAudioSession::ProcessBlock(std::span<const std::int16_t> block) {
     }
     switch (end_pointer_.ProcessFrame(frame)) {
       case CEndPointer::kSpeechStarted:
-        store_.BeginUtterance();
+        if (!store_.BeginUtterance()) {
+          WarningMessage("Utterance %u cannot be stored in %s; it is dropped",
+                         static_cast<unsigned>(store_.next_number()), store_.folder().c_str());
+        }
         end_pointer_.set_state(CEndPointer::kInSpeech);
         StoreFrames(end_pointer_.write_cursor(), end_pointer_.end_mark());
         break;
@@ -179,8 +182,10 @@ void CAudioSession::ProcessBlock(std::span<const std::int16_t> block) {
         break;
       case CEndPointer::kSpeechEnded:
         StoreFrames(end_pointer_.write_cursor(), end_pointer_.end_mark());
-        LogPrint("UttIndex = %d, StartFrame = %d, EndFrame= %d\n", static_cast<int>(store_.next_number()),
-                 static_cast<int>(end_pointer_.start_frame()), static_cast<int>(end_pointer_.end_mark()));
+        if (store_.writing()) {
+          LogPrint("UttIndex = %d, StartFrame = %d, EndFrame= %d\n", static_cast<int>(store_.next_number()),
+                   static_cast<int>(end_pointer_.start_frame()), static_cast<int>(end_pointer_.end_mark()));
+        }
         store_.EndUtterance();
         break;
       default:
@@ -191,12 +196,19 @@ void CAudioSession::ProcessBlock(std::span<const std::int16_t> block) {
 }
 
 void CAudioSession::StoreFrames(std::int32_t from, std::int32_t to) {
+  end_pointer_.set_write_cursor(std::max(from, to));
   if (!store_.writing()) return;
   for (std::int32_t frame = from; frame < to; ++frame) {
     const std::size_t at = static_cast<std::size_t>(frame) % kRingFrames * kFrameSamples;
-    store_.WriteFrames(std::span<const std::int16_t>(ring_).subspan(at, kFrameSamples));
+    if (!store_.WriteFrames(std::span<const std::int16_t>(ring_).subspan(at, kFrameSamples))) {
+      // Frames lost (a full disk): the utterance is dropped, not handed on
+      // without them. Its remaining frames find no file.
+      WarningMessage("Utterance %u cannot be stored in %s; it is dropped",
+                     static_cast<unsigned>(store_.next_number()), store_.folder().c_str());
+      store_.AbandonUtterance();
+      return;
+    }
   }
-  end_pointer_.set_write_cursor(std::max(from, to));
 }
 
 void CAudioSession::EndCapture() {
@@ -277,6 +289,11 @@ void CAudioSession::MarkRead(std::uint32_t number) {
   store_.MarkRead(number);
 }
 
+bool CAudioSession::Abandoned(std::uint32_t number) {
+  std::lock_guard lock(lock_);
+  return store_.abandoned(number);
+}
+
 std::uint32_t CAudioSession::next_utterance() {
   std::lock_guard lock(lock_);
   return store_.next_number();
@@ -311,10 +328,10 @@ VokStatus CAudioSession::Playback(std::int32_t number, bool synchronous) {
   }
   if (!path.empty() && IsValidWaveFile(path)) {
     if (devices_.output != nullptr) devices_.output->PlaySoundFile(path.c_str(), synchronous);
-    return kVokOk;
+    return kVokBadArgument;
   }
   if (devices_.output != nullptr) devices_.output->PlaySoundFile(kNothingRecordedSound, false);
-  return kVokBadArgument;
+  return kVokOk;
 }
 
 std::int32_t CAudioSession::InputLevel() {

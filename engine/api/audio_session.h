@@ -84,13 +84,17 @@ class CAudioSession : public vok::UtteranceSource {
   std::uint32_t FirstUnread();
   void MarkRead(std::uint32_t number);
   std::uint32_t next_utterance();
+  // An utterance whose frames could not all be stored (a full disk): it is
+  // dropped, and its number was used up.
+  bool Abandoned(std::uint32_t number);
   void Clear();
   bool GetUtteranceData(std::uint32_t number, std::int16_t* buffer, std::uint32_t* count);
   // -1 for all; kFileMissing when the folder cannot be cleared or an
   // utterance is being written (its file stays).
   VokStatus DeleteUtterances(std::int32_t number);
-  // 0 when the utterance was played, kBadArgument when it was never recorded
-  // (the warning sound "wave.wav.wav" is played instead).
+  // A stored utterance is played and answered with kVokBadArgument (4352);
+  // for one never recorded the sound "wave.wav.wav" is played and the answer
+  // is 0. Clients of the engine tell the two apart by these values.
   VokStatus Playback(std::int32_t number, bool synchronous);
 
   std::int32_t InputLevel();

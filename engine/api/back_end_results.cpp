@@ -44,16 +44,25 @@ VokContextRecord BackEndResults::AskContext(std::uint32_t sequence) {
   return context;
 }
 
-void BackEndResults::Rescore(vok::CSystem& system, const VokContextRecord& context,
-                             const TextToWordIds& to_word_ids) {
-  const bool text_given = context.first[0] != '\0' || context.second[0] != '\0';
+ContextWords ContextWordsOf(const VokContextRecord& context, const TextToWordIds& to_word_ids) {
+  ContextWords words;
+  words.text_given = context.first[0] != '\0' || context.second[0] != '\0';
+  const auto list = [&](const char* text) {
+    const std::vector<std::uint16_t> ids =
+        text[0] != '\0' && to_word_ids ? to_word_ids(text) : std::vector<std::uint16_t>{};
+    return ids.empty() ? ids : CountFirst(ids);
+  };
+  words.left = list(context.first);
+  words.right = list(context.second);
+  return words;
+}
+
+void BackEndResults::Rescore(vok::CSystem& system, const ContextWords& context) {
   const vok::NBestList* list = system.nbest();
   const bool long_best = list != nullptr && list->count() > 0 && list->Get(0).count >= 2;
-  if (!text_given && !long_best) return;
-  std::vector<std::uint16_t> left, right;
-  if (to_word_ids && context.first[0] != '\0') left = CountFirst(to_word_ids(context.first));
-  if (to_word_ids && context.second[0] != '\0') right = CountFirst(to_word_ids(context.second));
-  system.RescoreNBest(left.empty() ? nullptr : left.data(), right.empty() ? nullptr : right.data());
+  if (!context.text_given && !long_best) return;
+  system.RescoreNBest(context.left.empty() ? nullptr : context.left.data(),
+                      context.right.empty() ? nullptr : context.right.data());
 }
 
 void BackEndResults::Finish(vok::CSystem& system, std::mutex& language, bool ask_context, bool rescore,
@@ -61,8 +70,9 @@ void BackEndResults::Finish(vok::CSystem& system, std::mutex& language, bool ask
                             VokResult** hypotheses, VokResult** alternatives) {
   VokContextRecord context{request.sequence, {}, {}};
   if (ask_context) context = AskContext(request.sequence);
+  const ContextWords words = rescore ? ContextWordsOf(context, to_word_ids) : ContextWords{};
   std::lock_guard<std::mutex> lock(language);
-  if (rescore) Rescore(system, context, to_word_ids);
+  if (rescore) Rescore(system, words);
   Build(system, request, hypotheses, alternatives);
 }
 

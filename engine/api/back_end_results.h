@@ -46,6 +46,15 @@ class HypothesesTable {
 // Turns a context text into word ids; empty when it has none.
 using TextToWordIds = std::function<std::vector<std::uint16_t>(const char* text)>;
 
+// The client's two context texts as word ids (count first; empty for no
+// text), and whether the client wrote a text at all.
+struct ContextWords {
+  std::vector<std::uint16_t> left;
+  std::vector<std::uint16_t> right;
+  bool text_given = false;
+};
+ContextWords ContextWordsOf(const VokContextRecord& context, const TextToWordIds& to_word_ids);
+
 struct ResultRequest {
   std::uint32_t sequence = 0;
   std::uint32_t second_word = 0xFFFFFFFFu;
@@ -62,9 +71,9 @@ class BackEndResults {
   // to 15 bytes. Empty texts when the send fails.
   VokContextRecord AskContext(std::uint32_t sequence);
 
-  // Rescoring with the two context texts (either may be empty), when a text
-  // was given or the best hypothesis holds at least two words.
-  void Rescore(vok::CSystem& system, const VokContextRecord& context, const TextToWordIds& to_word_ids);
+  // Rescoring with the two context word lists (either may be empty), when a
+  // text was given or the best hypothesis holds at least two words.
+  void Rescore(vok::CSystem& system, const ContextWords& context);
 
   // Fills the table and the alternatives from the system's list and makes
   // the hypotheses record (kind 64) and the alternatives record (kind 32);
@@ -74,7 +83,8 @@ class BackEndResults {
 
   // What follows the back end of a queued request: notification 113 when
   // `ask_context`, the rescoring when `rescore`, then Build. `language` is
-  // held over the work on the system, never over the send.
+  // held over the work on the system, never over the send nor while the
+  // texts become word ids (`to_word_ids` takes it itself).
   void Finish(vok::CSystem& system, std::mutex& language, bool ask_context, bool rescore,
               const TextToWordIds& to_word_ids, const ResultRequest& request, VokResult** hypotheses,
               VokResult** alternatives);

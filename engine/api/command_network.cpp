@@ -36,6 +36,23 @@ std::unique_ptr<CCommandNetwork> CCommandNetwork::Empty(const vok::Resources& re
   return network;
 }
 
+std::unique_ptr<CCommandNetwork> CCommandNetwork::FromLexicon(const vok::Resources& resources,
+                                                              const vok::CLexTree& tree,
+                                                              const vok::AcousticModels& acoustic,
+                                                              std::uint32_t options, VokStatus* status) {
+  std::unique_ptr<CCommandNetwork> network(new (std::nothrow) CCommandNetwork);
+  *status = kVokOutOfMemory;
+  if (!network) return nullptr;
+  network->search_ = std::make_unique<vok::NetSearchEngine>(resources, tree, acoustic);
+  if (network->search_->status() != 0) {
+    *status = kVokInternalFailure;
+    return nullptr;
+  }
+  if (!network->AddLoops(options)) return nullptr;
+  *status = kVokOk;
+  return network;
+}
+
 std::unique_ptr<CCommandNetwork> CCommandNetwork::FromGrammar(const vok::Resources& resources,
                                                               const vok::GrammarUnit& grammar,
                                                               const vok::AcousticModels& acoustic,

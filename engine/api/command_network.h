@@ -42,6 +42,12 @@ class CCommandNetwork {
   static std::unique_ptr<CCommandNetwork> Empty(const vok::Resources& resources,
                                                 const vok::AcousticModels& acoustic, std::uint32_t options,
                                                 VokStatus* status);
+  // One path per word of the lexicon's pronunciation tree, each ending on
+  // the word's id; kVokInternalFailure when the paths cannot be made.
+  static std::unique_ptr<CCommandNetwork> FromLexicon(const vok::Resources& resources,
+                                                      const vok::CLexTree& tree,
+                                                      const vok::AcousticModels& acoustic,
+                                                      std::uint32_t options, VokStatus* status);
   static std::unique_ptr<CCommandNetwork> FromGrammar(const vok::Resources& resources,
                                                       const vok::GrammarUnit& network,
                                                       const vok::AcousticModels& acoustic,

@@ -9,19 +9,29 @@ CEngine::~CEngine() {
   speech.reset();
   pen.reset();
   keyboard.reset();
-  resources.reset();
   grammars.reset();
-  grammar_owner.reset();
+  grammar_recognizer.reset();
   // The back end lets go of the data set's lexicon before it goes.
   if (backend) backend->SetLexicon(nullptr);
   data.reset();
   backend.reset();
+  script_converter.reset();
   homophones.reset();
+  resources.reset();
 }
 
 std::uint32_t CEngine::NextSequence(std::uint32_t kind) {
   std::lock_guard<std::mutex> lock(sequence_mutex_);
   return ++sequences_[kind % 3];
+}
+
+std::vector<std::uint16_t> CEngine::WordIdsOf(const char* text) {
+  if (!grammar_recognizer) return {};
+  return grammar_recognizer->TextToWordIds(text).value_or(std::vector<std::uint16_t>{});
+}
+
+TextToWordIds CEngine::ContextToWordIds() {
+  return [this](const char* text) { return WordIdsOf(text); };
 }
 
 }  // namespace vok::api

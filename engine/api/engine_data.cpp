@@ -1,6 +1,5 @@
 #include "engine/api/engine_data.h"
 
-#include "engine/api/engine_defaults.h"
 #include "engine/core/hwr_gesture_model.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/lexicon.h"
@@ -20,20 +19,18 @@ CEngineData::~CEngineData() {
 }
 
 VokStatus CEngineData::Load(const std::string& user_folder, const std::string& data_folder,
-                            std::uint32_t speaker, vok::CoreLM* core, vok::PageLM* page) {
+                            vok::Resources& resources, vok::CoreLM* core, vok::PageLM* page) {
   user_folder_ = user_folder;
   data_folder_ = data_folder;
-  WriteSharedDataDefaults(resources_, user_folder, data_folder, speaker);
-  const std::string merged = data_folder + "/Resources";
-  if (platform::PathExists(merged)) resources_.Merge(merged.c_str());
-  const char* lexicon = resources_.GetValue("LMBackend", "BinaryLexiconFile");
+  resources_ = &resources;
+  const char* lexicon = resources.GetValue("LMBackend", "BinaryLexiconFile");
   if (lexicon == nullptr || !platform::PathExists(lexicon)) return kVokFolderMissing;
   lexicon_ = std::make_unique<vok::CLexicon>(lexicon, core, page, 0);
   if (lexicon_->status() != 0) {
     lexicon_.reset();
     return kVokFolderMissing;
   }
-  const char* pron = resources_.GetValue("CRecognitionSystem", "BinaryPronunciationFile");
+  const char* pron = resources_->GetValue("CRecognitionSystem", "BinaryPronunciationFile");
   if (pron != nullptr && platform::PathExists(pron)) {
     pronunciations_ = std::make_unique<vok::CLexTree>(pron, "-");
     if (pronunciations_->status() != 0) pronunciations_.reset();
@@ -48,7 +45,7 @@ VokStatus CEngineData::Load(const std::string& user_folder, const std::string& d
       user_lexicon_unreadable_ = true;
     }
   }
-  const char* gestures = resources_.GetValue("HWRSentence", "DataFileGesture");
+  const char* gestures = resources_->GetValue("HWRSentence", "DataFileGesture");
   if (gestures != nullptr && platform::PathExists(gestures)) {
     auto model = std::make_shared<vok::CHWRGestureModel>();
     if (model->Load(gestures)) gesture_model_ = std::move(model);
@@ -57,11 +54,12 @@ VokStatus CEngineData::Load(const std::string& user_folder, const std::string& d
 }
 
 void CEngineData::SetSpeechModel(const std::string& path) {
-  resources_.Put("Vastel", "HMMResource", path.c_str());
+  resources_->Put("Vastel", "HMMResource", path.c_str());
 }
 
 std::string CEngineData::UserLexiconPath() const {
-  const char* path = resources_.GetValue("LMBackend", "BinaryLexiconFilePI");
+  const char* path =
+      resources_ != nullptr ? resources_->GetValue("LMBackend", "BinaryLexiconFilePI") : nullptr;
   return path != nullptr ? path : "";
 }
 

@@ -1,7 +1,7 @@
-// The data set all controllers of one engine share: the folders, its own
-// `Resources` store, the lexicon (bound to the language-model back end's
-// models), the pronunciation tree, the user lexicon applied to both, and
-// the user's gesture model.
+// The data set all controllers of one engine share: the folders, the
+// engine's `Resources` store it was loaded from, the lexicon (bound to the
+// language-model back end's models), the pronunciation tree, the user
+// lexicon applied to both, and the user's gesture model.
 #pragma once
 
 #include <cstdint>
@@ -31,17 +31,18 @@ class CEngineData {
   CEngineData(const CEngineData&) = delete;
   CEngineData& operator=(const CEngineData&) = delete;
 
-  // Defaults and the data folder's "Resources", the lexicon bound to the
-  // models (either may be null), the pronunciation tree, then the user
-  // lexicon read and applied when its file exists, then the gesture model
-  // when its file exists. kVokFolderMissing when
-  // the lexicon file is missing or does not load.
-  VokStatus Load(const std::string& user_folder, const std::string& data_folder, std::uint32_t speaker,
+  // From the engine's store (its defaults, those of WriteSharedDataDefaults
+  // and the data folder's "Resources" in it; it outlives the data set): the
+  // lexicon bound to the models (either may be null), the pronunciation
+  // tree, then the user lexicon read and applied when its file exists, then
+  // the gesture model when its file exists. kVokFolderMissing when the
+  // lexicon file is missing or does not load.
+  VokStatus Load(const std::string& user_folder, const std::string& data_folder, vok::Resources& resources,
                  vok::CoreLM* core, vok::PageLM* page);
 
   const std::string& user_folder() const { return user_folder_; }
   const std::string& data_folder() const { return data_folder_; }
-  const vok::Resources& resources() const { return resources_; }
+  const vok::Resources& resources() const { return *resources_; }
   vok::CLexicon* lexicon() const { return lexicon_.get(); }
   vok::CLexTree* pronunciations() const { return pronunciations_.get(); }
   vok::CUserLexicon* user_lexicon() const { return user_lexicon_.get(); }
@@ -60,7 +61,7 @@ class CEngineData {
  private:
   std::string user_folder_;
   std::string data_folder_;
-  vok::Resources resources_;
+  vok::Resources* resources_ = nullptr;
   std::unique_ptr<vok::CLexicon> lexicon_;
   std::unique_ptr<vok::CUserLexicon> user_lexicon_;
   std::unique_ptr<vok::CLexTree> pronunciations_;

@@ -79,4 +79,9 @@ void WriteSharedDataDefaults(vok::Resources& r, const std::string& user_folder,
   r.Put("Vastel", "HMMBailOut", "5.5");
 }
 
+void MergeFolderResources(vok::Resources& resources, const std::string& data_folder) {
+  const std::string path = InFolder(data_folder, "Resources");
+  if (platform::PathExists(path)) resources.Merge(path.c_str());
+}
+
 }  // namespace vok::api

@@ -24,4 +24,9 @@ const char* SpeechModelFile(std::uint32_t speaker);
 void WriteSharedDataDefaults(vok::Resources& resources, const std::string& user_folder,
                              const std::string& data_folder, std::uint32_t speaker);
 
+// The data folder's own "Resources" over what the store holds, when the
+// folder has one: a value it gives wins. A line the merge stops at keeps the
+// values before it.
+void MergeFolderResources(vok::Resources& resources, const std::string& data_folder);
+
 }  // namespace vok::api

@@ -249,7 +249,7 @@ void CKeyboardRecognizer::Convert(VokRequest& request, const KeyBuffer& keys, st
   VokResult* hypotheses = nullptr;
   VokResult* alternatives = nullptr;
   results.Finish(*system_, engine.language_mutex, request.context_switch != 0, request.rescoring != 0,
-                 engine.text_to_word_ids, {request.sequence, request.second_word, kind_bits}, &hypotheses,
+                 engine.ContextToWordIds(), {request.sequence, request.second_word, kind_bits}, &hypotheses,
                  &alternatives);
   SetResults(hypotheses, alternatives);
 }

@@ -55,30 +55,26 @@ VokStatus LexiconCalls::WordIDToString(std::uint32_t id, char* buffer) const {
   return kVokOk;
 }
 
-VokStatus LexiconCalls::StringToPron(const char* text, char* buffer, std::int32_t size) const {
+VokStatus LexiconCalls::PronunciationOf(const std::vector<std::uint16_t>& words,
+                                        std::string* pronunciation) const {
+  const vok::CLexTree* tree = data_.lexicon()->tree();
+  if (tree == nullptr || words.empty()) return kVokBadText;
+  pronunciation->clear();
+  for (const std::uint16_t id : words) {
+    const char* word_pron = id < data_.lexicon()->entry_count() ? tree->GetEntryPron(id) : nullptr;
+    if (word_pron == nullptr) return kVokBadText;
+    if (!pronunciation->empty()) *pronunciation += '-';
+    *pronunciation += word_pron;
+  }
+  return kVokOk;
+}
+
+VokStatus LexiconCalls::StringToPron(const std::vector<std::uint16_t>& words, char* buffer,
+                                     std::int32_t size) const {
   if (buffer == nullptr || size < 1) return kVokBadArgument;
   *buffer = '\0';
-  const vok::CLexicon& lexicon = *data_.lexicon();
-  const vok::CLexTree* tree = lexicon.tree();
-  if (tree == nullptr || *text == '\0') return kVokBadText;
-  // Longest words from the left, each by its first pronunciation.
   std::string pron;
-  const std::size_t length = std::strlen(text);
-  for (std::size_t p = 0; p < length;) {
-    const char* word_pron = nullptr;
-    std::size_t taken = 0;
-    for (std::size_t n = std::min(kMaxWordBytes, length - p) & ~std::size_t{1}; n >= 2 && !word_pron;
-         n -= 2) {
-      const std::uint16_t id = lexicon.StringToWordID(std::string(text + p, n).c_str());
-      if (id == vok::CLexicon::kNoWord) continue;
-      word_pron = tree->GetEntryPron(id);
-      taken = n;
-    }
-    if (word_pron == nullptr) return kVokBadText;
-    if (!pron.empty()) pron += '-';
-    pron += word_pron;
-    p += taken;
-  }
+  if (const VokStatus status = PronunciationOf(words, &pron); status != kVokOk) return status;
   return CopyOut(Lower(pron), buffer, size) ? kVokOk : kVokBadArgument;
 }
 
@@ -103,22 +99,18 @@ VokStatus LexiconCalls::AddLexicon(const char* path) {
   return kVokOk;
 }
 
-VokStatus LexiconCalls::AddWord(const char* word, std::uint16_t category, const char* pronunciation) {
+VokStatus LexiconCalls::AddWord(const char* word, std::uint16_t category, const std::string& pronunciation,
+                                std::uint16_t* id) {
   vok::CLexicon& lexicon = *data_.lexicon();
-  std::string pron;
-  if (pronunciation != nullptr && *pronunciation != '\0') {
-    pron = Upper(pronunciation);  // syllable names are upper case
-  } else if (lexicon.StringToPron(word, &pron) != 0) {
-    return kVokUnknownWord;
-  }
+  const std::string pron = Upper(pronunciation);  // syllable names are upper case
   std::uint16_t core_class = 0, page_class = 0;
   lexicon.CategoryClasses(category, &core_class, &page_class);
   const int added = lexicon.AddNewWord(word, core_class, page_class, kAddedWordScore, kAddedWordScore);
   if (added < 0) return kVokWordRefused;
+  *id = lexicon.StringToWordID(word);
   if (added == 1 && data_.pronunciations() != nullptr) {
-    const std::uint16_t id = lexicon.StringToWordID(word);
-    if (data_.pronunciations()->AddPronsAt(id, pron.c_str(), false) < 0) {
-      data_.pronunciations()->RemoveEntry(id);
+    if (data_.pronunciations()->AddPronsAt(*id, pron.c_str(), false) < 0) {
+      data_.pronunciations()->RemoveEntry(*id);
       lexicon.RemoveWord(word);
       return kVokPronunciationRefused;
     }
@@ -144,6 +136,16 @@ VokStatus LexiconCalls::WriteUserLexicon() {
   if (data_.user_lexicon()->Write(path.c_str(), 0, 0) != 0) return kVokInternalFailure;
   data_.set_user_lexicon_changed(false);
   return kVokOk;
+}
+
+void LexiconCalls::UpdateScores(const char* const* words, std::uint32_t count) {
+  vok::CLexicon& lexicon = *data_.lexicon();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (words[i] == nullptr) continue;
+    const std::uint16_t id = lexicon.StringToWordID(words[i]);
+    if (id == vok::CLexicon::kNoWord) continue;
+    lexicon.BoostWord(id, i + 1 == count ? kChosenChange : kPassedOverChange);
+  }
 }
 
 std::vector<std::uint16_t> LexiconCalls::Search(const char* prefix) const {

@@ -221,7 +221,7 @@ void CPenRecognizer::Recognize(VokRequest& request) {
   VokResult* hypotheses = nullptr;
   VokResult* alternatives = nullptr;
   results.Finish(*system_, engine.language_mutex, request.context_switch != 0, request.rescoring != 0,
-                 engine.text_to_word_ids, {request.sequence, kNoSecondWord, kPenRecords}, &hypotheses,
+                 engine.ContextToWordIds(), {request.sequence, kNoSecondWord, kPenRecords}, &hypotheses,
                  &alternatives);
   SetResults(hypotheses, alternatives);
   DropStrokes();

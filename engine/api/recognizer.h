@@ -35,8 +35,10 @@ struct VokRequest {
   std::uint32_t sequence = 0;
   std::uint32_t second_word = 0xFFFFFFFFu;  // or the grammar id for speech
   std::uint32_t kind = kPenKind;
-  std::uint32_t option_bits = 0;  // keyboard: bit 0 from 0x3001, bit 1 from 0x3003
-  std::vector<char> attached;     // keyboard: a copy of the key buffer
+  // Keyboard: bit 0 from 0x3001, bit 1 from 0x3003. Speech: bit 0 from
+  // 0x1000, latched when the utterance began.
+  std::uint32_t option_bits = 0;
+  std::vector<char> attached;  // keyboard: a copy of the key buffer
   CRecognizer* owner = nullptr;
   std::uint32_t priority = kPenPriority;
   // Set by a controller that answered the request in another way (a refused

@@ -17,6 +17,7 @@
 #include "engine/core/core_lm.h"
 #include "engine/core/grammar.h"
 #include "engine/core/hypothesis.h"
+#include "engine/core/lex_tree.h"
 #include "engine/core/lexicon.h"
 #include "engine/core/page_lm.h"
 
@@ -68,7 +69,7 @@ std::unique_ptr<CSpeechRecognizer> CSpeechRecognizer::Create(
 
 bool CSpeechRecognizer::LoadAcoustic() {
   auto acoustic = std::make_unique<VastelSystem>();
-  if (acoustic->Load(context_.engine.data->resources()) != 0) return false;
+  if (acoustic->Load(*context_.engine.resources) != 0) return false;
   acoustic_ = std::move(acoustic);
   return true;
 }
@@ -275,13 +276,16 @@ void CSpeechRecognizer::RefreshLevels() {
 }
 
 void CSpeechRecognizer::RecognizeUtterance(std::uint32_t utterance) {
+  // The speech switch of this utterance, as it is when the utterance begins.
+  const std::uint32_t speech_switch = parameters_.speech(0);
   std::int32_t& word = UtteranceGrammarWord();
   context_.notifier.Send(kNotifyUtteranceStart, utterance, reinterpret_cast<std::intptr_t>(&word), true,
                          kUtteranceStartTimeout);
   const std::int32_t grammar = word;
   Route route = Route::kNothing;
   try {
-    route = grammar == kDictationGrammar ? DictationRoute(utterance) : GrammarRoute(utterance, grammar);
+    route = grammar == kDictationGrammar ? DictationRoute(utterance, speech_switch)
+                                         : GrammarRoute(utterance, grammar);
   } catch (...) {
     route = Route::kNothing;
   }
@@ -293,14 +297,17 @@ void CSpeechRecognizer::RecognizeUtterance(std::uint32_t utterance) {
   if (route != Route::kQueued) SetWork();
 }
 
-CSpeechRecognizer::Route CSpeechRecognizer::DictationRoute(std::uint32_t utterance) {
+CSpeechRecognizer::Route CSpeechRecognizer::DictationRoute(std::uint32_t utterance,
+                                                           std::uint32_t speech_switch) {
   if (!dictation_) return Route::kNothing;
   std::int32_t word = -1;
   {
     std::lock_guard language(context_.engine.language_mutex);
     dictation_->StartUtterance();
     dictation_->RunStoredUtterance(audio_.get(), static_cast<int>(utterance));
-    if (stop_.load()) return Route::kNothing;
+    // An utterance whose frames were lost while it was searched is answered
+    // with nothing.
+    if (stop_.load() || audio_->Abandoned(utterance)) return Route::kNothing;
     if (dictation_->GetBestWordID(&word) < 0) word = -1;
   }
   if (word >= 0) {
@@ -317,6 +324,7 @@ CSpeechRecognizer::Route CSpeechRecognizer::DictationRoute(std::uint32_t utteran
   request->sequence = utterance;
   request->second_word = kNoSecondWord;
   request->kind = kSpeechKind;
+  request->option_bits = speech_switch;
   request->owner = this;
   request->priority = kSpeechPriority;
   context_.engine.queue->Insert(request.release());
@@ -343,7 +351,7 @@ VokStatus CSpeechRecognizer::ExpandGrammar(std::int32_t id) {
   if (unit == nullptr) return kVokBadGrammarId;
   VokStatus status = kVokOk;
   networks_[static_cast<std::size_t>(id)] = CCommandNetwork::FromGrammar(
-      context_.engine.data->resources(), *unit, vok::AcousticModels::Of(*acoustic_), *tree, options, &status);
+      *context_.engine.resources, *unit, vok::AcousticModels::Of(*acoustic_), *tree, options, &status);
   return status;
 }
 
@@ -355,7 +363,7 @@ CSpeechRecognizer::Route CSpeechRecognizer::GrammarRoute(std::uint32_t utterance
   CCommandNetwork* network = NetworkOf(grammar);
   if (network == nullptr) return Route::kNothing;
   if (network->search().RunStoredUtterance(nullptr, static_cast<int>(utterance), audio_.get()) != 0 ||
-      stop_.load())
+      stop_.load() || audio_->Abandoned(utterance))
     return Route::kNothing;
   if (grammar == name_grammar_.load()) return TextsAnswer(utterance, grammar, *network, false);
   if (grammar == spelling_grammar_.load()) return TextsAnswer(utterance, grammar, *network, true);
@@ -469,8 +477,7 @@ void CSpeechRecognizer::Recognize(VokRequest& request) {
     dictation_->set_n_best_choices(kNBestChoices);
     dictation_->RunBackEnd(false, false);
     dictation_->UpdateStatistics();
-    if (request.rescoring != 0)
-      results.Rescore(*dictation_, VokContextRecord{request.sequence, {}, {}}, engine.text_to_word_ids);
+    if (request.rescoring != 0) results.Rescore(*dictation_, ContextWords{});
     dictation_->PreferSingleWord();
   }
   // The recognition thread may search the next utterance while the records
@@ -489,6 +496,24 @@ void CSpeechRecognizer::FreeRequest(VokRequest* request) {
   SetWork();
 }
 
+// ---- the dictation beams ---------------------------------------------------------
+
+void CSpeechRecognizer::SetBeams(std::uint32_t phone, std::uint32_t phone_transition,
+                                 std::uint32_t syllable_transition) {
+  if (!dictation_) return;
+  std::lock_guard language(context_.engine.language_mutex);
+  vok::SearchParameters& beams = dictation_->mutable_search_parameters();
+  beams[vok::SearchParameters::kPhoneBeam] = static_cast<std::int16_t>(phone);
+  beams[vok::SearchParameters::kPhoneTransBeam] = static_cast<std::int16_t>(phone_transition);
+  beams[vok::SearchParameters::kSyllableTransBeam] = static_cast<std::int16_t>(syllable_transition);
+}
+
+std::uint32_t CSpeechRecognizer::PhoneBeam() const {
+  if (!dictation_) return 0;
+  std::lock_guard language(context_.engine.language_mutex);
+  return static_cast<std::uint32_t>(dictation_->search_parameters()[vok::SearchParameters::kPhoneBeam]);
+}
+
 // ---- command grammars -----------------------------------------------------------
 
 VokStatus CSpeechRecognizer::NewCommandGrammar(std::uint32_t options, CGrammarManager::Kind kind,
@@ -500,14 +525,50 @@ VokStatus CSpeechRecognizer::NewCommandGrammar(std::uint32_t options, CGrammarMa
   const VokStatus created = grammars->NewGrammar(nullptr, false, options, kind, id);
   if (created != kVokOk) return created;
   VokStatus status = kVokOk;
-  auto network = CCommandNetwork::Empty(context_.engine.data->resources(),
-                                        vok::AcousticModels::Of(*acoustic_), options, &status);
+  auto network = CCommandNetwork::Empty(*context_.engine.resources, vok::AcousticModels::Of(*acoustic_),
+                                        options, &status);
   if (!network) {
     grammars->Delete(*id);
     return status;
   }
   networks_[static_cast<std::size_t>(*id)] = std::move(network);
   return kVokOk;
+}
+
+VokStatus CSpeechRecognizer::NewLexiconGrammar(std::uint32_t options, std::int32_t* id,
+                                               std::uint32_t* words) {
+  CGrammarManager* grammars = context_.engine.grammars.get();
+  if (grammars == nullptr) return kVokNoGrammarManager;
+  if (id == nullptr || words == nullptr) return kVokBadArgument;
+  std::lock_guard networks(network_mutex_);
+  const VokStatus created =
+      grammars->NewGrammar(nullptr, false, options, CGrammarManager::kMultiResultCommand, id);
+  if (created != kVokOk) return created;
+  VokStatus status = kVokInternalFailure;
+  std::unique_ptr<CCommandNetwork> network;
+  {
+    // The tree and the lexicon change under lexicon edits.
+    std::lock_guard language(context_.engine.language_mutex);
+    if (const vok::CLexTree* tree = context_.engine.data->pronunciations()) {
+      network = CCommandNetwork::FromLexicon(*context_.engine.resources, *tree,
+                                             vok::AcousticModels::Of(*acoustic_), options, &status);
+    }
+    *words = static_cast<std::uint32_t>(context_.engine.data->lexicon()->entry_count());
+  }
+  if (!network) {
+    grammars->Delete(*id);
+    return status;
+  }
+  networks_[static_cast<std::size_t>(*id)] = std::move(network);
+  return kVokOk;
+}
+
+void CSpeechRecognizer::GrammarChanged(std::int32_t id) {
+  CGrammarManager* grammars = context_.engine.grammars.get();
+  if (grammars == nullptr || id < 0 || id >= CGrammarManager::kSlots) return;
+  if (grammars->kind(id) != CGrammarManager::kPlain) return;
+  std::lock_guard networks(network_mutex_);
+  networks_[static_cast<std::size_t>(id)].reset();
 }
 
 void CSpeechRecognizer::ForgetGrammar(std::int32_t id) {
@@ -520,8 +581,10 @@ void CSpeechRecognizer::ForgetGrammar(std::int32_t id) {
 
 VokStatus CSpeechRecognizer::EditItem(ItemEdit edit) {
   if (edit.text.size() > ItemEdit::kMaxText) edit.text.resize(ItemEdit::kMaxText);
+  const bool lexicon_word =
+      edit.operation == ItemEdit::kAddLexiconWord || edit.operation == ItemEdit::kRemoveLexiconWord;
   CGrammarManager* grammars = context_.engine.grammars.get();
-  if (edit.grammar >= 0) {
+  if (edit.grammar >= 0 && !lexicon_word) {
     if (grammars == nullptr) return kVokNoGrammarManager;
     const CGrammarManager::Kind kind = grammars->kind(edit.grammar);
     if (!grammars->IsValid(edit.grammar) ||
@@ -538,26 +601,29 @@ VokStatus CSpeechRecognizer::EditItem(ItemEdit edit) {
 }
 
 VokStatus CSpeechRecognizer::Pronunciation(const ItemEdit& edit, std::string* pronunciation) {
-  if (edit.operation == ItemEdit::kAddPronunciation) {
+  if (edit.operation == ItemEdit::kAddPronunciation || edit.operation == ItemEdit::kAddLexiconWord) {
     *pronunciation = Upper(edit.text);
     return kVokOk;
   }
-  char buffer[LexiconCalls::kMaxPronText * 4] = {};
+  // A word item: the words of the text's best reading, each by its first
+  // pronunciation.
+  const std::vector<std::uint16_t> words = context_.engine.WordIdsOf(edit.text.c_str());
+  if (words.empty()) return kVokBadText;
   std::lock_guard language(context_.engine.language_mutex);
   const LexiconCalls calls(*context_.engine.data);
-  if (calls.StringToPron(edit.text.c_str(), buffer, static_cast<std::int32_t>(sizeof buffer)) != kVokOk)
-    return kVokBadText;
-  *pronunciation = Upper(buffer);
-  return kVokOk;
+  return calls.PronunciationOf(words, pronunciation) == kVokOk ? kVokOk : kVokBadText;
 }
 
 VokStatus CSpeechRecognizer::ApplyEdit(const ItemEdit& edit) {
   std::string pronunciation;
-  const bool adds = edit.operation == ItemEdit::kAddWord || edit.operation == ItemEdit::kAddPronunciation;
+  const bool adds = edit.operation == ItemEdit::kAddWord || edit.operation == ItemEdit::kAddPronunciation ||
+                    edit.operation == ItemEdit::kAddLexiconWord;
   if (adds) {
     if (const VokStatus status = Pronunciation(edit, &pronunciation); status != kVokOk) return status;
   }
-  if (edit.grammar < 0) return ApplyDictationEdit(edit, pronunciation);
+  if (edit.grammar < 0 || edit.operation == ItemEdit::kAddLexiconWord ||
+      edit.operation == ItemEdit::kRemoveLexiconWord)
+    return ApplyDictationEdit(edit, pronunciation);
   CCommandNetwork* network = NetworkOf(edit.grammar);
   if (network == nullptr) return kVokBadGrammarId;
   switch (edit.operation) {
@@ -569,12 +635,18 @@ VokStatus CSpeechRecognizer::ApplyEdit(const ItemEdit& edit) {
     case ItemEdit::kEnable:
     case ItemEdit::kDisable:
       return network->EnableItem(edit.item, edit.operation == ItemEdit::kEnable);
+    default:
+      return kVokBadArgument;
   }
-  return kVokBadArgument;
 }
 
 VokStatus CSpeechRecognizer::ApplyDictationEdit(const ItemEdit& edit, const std::string& pronunciation) {
-  if (!dictation_) return kVokBadGrammarId;
+  const bool lexicon_word =
+      edit.operation == ItemEdit::kAddLexiconWord || edit.operation == ItemEdit::kRemoveLexiconWord;
+  // Lexicon words go to dictation when there is dictation.
+  if (!dictation_) return lexicon_word ? kVokOk : kVokBadGrammarId;
+  std::lock_guard language(context_.engine.language_mutex);
+  const auto word = static_cast<std::uint16_t>(edit.item);
   switch (edit.operation) {
     case ItemEdit::kAddWord:
     case ItemEdit::kAddPronunciation:
@@ -585,6 +657,10 @@ VokStatus CSpeechRecognizer::ApplyDictationEdit(const ItemEdit& edit, const std:
       return dictation_->EnableCommandItem(edit.item) == 0 ? kVokOk : kVokUnknownWord;
     case ItemEdit::kDisable:
       return dictation_->DisableCommandItem(edit.item) == 0 ? kVokOk : kVokUnknownWord;
+    case ItemEdit::kAddLexiconWord:
+      return dictation_->AddWord(pronunciation.c_str(), word) == 0 ? kVokOk : kVokTextRefused;
+    case ItemEdit::kRemoveLexiconWord:
+      return dictation_->RemoveWord(word) == 0 ? kVokOk : kVokUnknownWord;
   }
   return kVokBadArgument;
 }

@@ -46,14 +46,19 @@ namespace vok::api {
 // a grammar id). The engine only reads it.
 std::int32_t& UtteranceGrammarWord();
 
-// One command-grammar item edit, applied at once or at the next utterance.
+// One item edit, applied at once or at the next utterance: operations 0 to 4
+// edit a command grammar's items (a negative grammar id: the dictation
+// system's command items); 5 and 6 add a lexicon word (item: its word id,
+// text: its pronunciation) to dictation and take one out.
 struct ItemEdit {
   enum Operation : std::uint8_t {
     kAddWord = 0,
     kAddPronunciation = 1,
     kRemove = 2,
     kEnable = 3,
-    kDisable = 4
+    kDisable = 4,
+    kAddLexiconWord = 5,
+    kRemoveLexiconWord = 6
   };
   static constexpr std::size_t kMaxText = 200;
 
@@ -63,7 +68,7 @@ struct ItemEdit {
   std::string text;
 };
 
-class CSpeechRecognizer final : public CRecognizer {
+class CSpeechRecognizer final : public CRecognizer, public DictationBeams {
  public:
   static constexpr std::int32_t kNoGrammar = -2;
   static constexpr std::int32_t kDictationGrammar = -1;
@@ -108,12 +113,21 @@ class CSpeechRecognizer final : public CRecognizer {
   // A command grammar of the manager with its empty network: kind 1 single
   // result, kind 3 multi-result.
   VokStatus NewCommandGrammar(std::uint32_t options, CGrammarManager::Kind kind, std::int32_t* id);
+  // A multi-result command grammar whose network holds every word of the
+  // lexicon (kind 3, the same option bits and silence loop); the lexicon's
+  // word count into *words. The new id is deleted again when the network
+  // cannot be made (kVokInternalFailure without a pronunciation tree).
+  VokStatus NewLexiconGrammar(std::uint32_t options, std::int32_t* id, std::uint32_t* words);
   // Applied at once while no recognition thread runs, else queued for the
   // next utterance (kVokOk); the text is cut to 200 bytes.
   VokStatus EditItem(ItemEdit edit);
   VokStatus GetConfidence(std::int32_t id, std::uint16_t* confidence);
   // Builds the grammar's network when it has none yet.
   VokStatus ExpandGrammar(std::int32_t id);
+  // A plain grammar changed (merged, cleared, items edited): its network is
+  // built again when it is next used. A command grammar's network holds the
+  // items given to it and stays.
+  void GrammarChanged(std::int32_t id);
   // Drops the grammar's network before the manager deletes the grammar.
   void ForgetGrammar(std::int32_t id);
   void set_name_grammar(std::int32_t id) { name_grammar_.store(id); }
@@ -129,6 +143,12 @@ class CSpeechRecognizer final : public CRecognizer {
 
   std::uint32_t pending_utterances() { return audio_->UnreadUtterances(); }
   bool dictation() const { return dictation_ != nullptr; }
+
+  // The dictation system's beams (speech parameter 0x1002); its next
+  // utterance is searched with them.
+  void SetBeams(std::uint32_t phone, std::uint32_t phone_transition,
+                std::uint32_t syllable_transition) override;
+  std::uint32_t PhoneBeam() const override;
 
   // The dictation request: back end, single-word preference, records.
   void Recognize(VokRequest& request) override;
@@ -155,7 +175,9 @@ class CSpeechRecognizer final : public CRecognizer {
   void ApplyPendingEdits();
   void RefreshLevels();
   void RecognizeUtterance(std::uint32_t utterance);
-  Route DictationRoute(std::uint32_t utterance);
+  // `speech_switch`: parameter 0x1000 as latched at the utterance's start,
+  // carried by its request.
+  Route DictationRoute(std::uint32_t utterance, std::uint32_t speech_switch);
   Route GrammarRoute(std::uint32_t utterance, std::int32_t grammar);
   Route CommandAnswer(std::uint32_t utterance, std::int32_t grammar, CCommandNetwork& network);
   Route MultiCommandAnswer(std::uint32_t utterance, std::int32_t grammar, CCommandNetwork& network);

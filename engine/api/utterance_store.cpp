@@ -30,6 +30,15 @@ void CUtteranceStore::EndUtterance() {
   ++next_;
 }
 
+void CUtteranceStore::AbandonUtterance() {
+  if (!writer_.is_open()) return;
+  writer_.Close();
+  platform::RemoveFile(PathOf(next_));
+  abandoned_.insert(next_);
+  if (first_unread_ == next_) first_unread_ = next_ + 1;
+  ++next_;
+}
+
 bool CUtteranceStore::Select(std::uint32_t number) {
   if (number > next_ || (number == next_ && !writing())) return false;
   CWaveFile probe;
@@ -73,6 +82,7 @@ bool CUtteranceStore::ReadWhole(std::uint32_t number, std::span<std::int16_t> ou
 }
 
 VokStatus CUtteranceStore::Delete(std::int32_t number) {
+  if (number < -1) return kVokBadArgument;
   if (number >= 0) {
     return platform::RemoveFile(PathOf(static_cast<std::uint32_t>(number))) ? kVokOk : kVokFileMissing;
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 
@@ -24,6 +25,12 @@ class CUtteranceStore {
   bool BeginUtterance();
   bool WriteFrames(std::span<const std::int16_t> samples);
   void EndUtterance();
+  // The utterance being written could not be stored whole: its file goes,
+  // its number is used up and it counts as read (a reader on it finds it at
+  // its end). Nothing when no utterance is being written.
+  void AbandonUtterance();
+  // Whether utterance n was abandoned.
+  bool abandoned(std::uint32_t number) const { return abandoned_.count(number) != 0; }
   bool writing() const { return writer_.is_open(); }
   std::uint32_t next_number() const { return next_; }
 
@@ -55,7 +62,8 @@ class CUtteranceStore {
   bool ReadWhole(std::uint32_t number, std::span<std::int16_t> out, std::size_t* count) const;
   // n >= 0: removes that file. -1: removes every file of the folder; while an
   // utterance is being written its file stays, the others go and the result
-  // is kFileMissing (the numbering goes on either way).
+  // is kFileMissing (the numbering goes on either way). Any other negative n
+  // is kVokBadArgument and removes nothing.
   VokStatus Delete(std::int32_t number);
 
  private:
@@ -66,6 +74,7 @@ class CUtteranceStore {
   std::uint32_t first_unread_ = 0;
   std::uint32_t offset_ = 0;  // samples read of the selected utterance
   bool exhausted_ = true;
+  std::set<std::uint32_t> abandoned_;
 };
 
 }  // namespace vok::api

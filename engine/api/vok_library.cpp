@@ -3,10 +3,12 @@
 #include <cstring>
 #include <new>
 
+#include "engine/SyllableLatticeEngine/converter_files.h"
 #include "engine/api/engine_defaults.h"
 #include "engine/api/shared_section.h"
 #include "engine/api/user_settings.h"
 #include "engine/core/lexicon.h"
+#include "engine/core/messages.h"
 #include "platform/file_access.h"
 #include "platform/folder_listing.h"
 
@@ -56,15 +58,22 @@ VokStatus VokLibrary::EnsureUserList() {
   return users_->Scan();
 }
 
-VokStatus VokLibrary::ReadCurrentUser() {
-  current_user_.reset();
-  if (users_->users().empty()) return kVokNoUsers;
+VokStatus VokLibrary::RegisteredUser(VokUserRecord* user) {
+  if (users_ == nullptr || users_->users().empty()) return kVokNoUsers;
   const auto name = registry_.CurrentUserName();
   if (!name) return kVokNoCurrentUser;
   const VokUserRecord* record = users_->Find(*name);
   if (record == nullptr) return kVokNoCurrentUser;
-  current_user_ = *record;
+  *user = *record;
   return kVokOk;
+}
+
+VokStatus VokLibrary::ReadCurrentUser() {
+  current_user_.reset();
+  VokUserRecord user;
+  const VokStatus status = RegisteredUser(&user);
+  if (status == kVokOk) current_user_ = user;
+  return status;
 }
 
 RecognizerPresence VokLibrary::Presence() const {
@@ -116,14 +125,25 @@ VokStatus VokLibrary::BuildEngine(std::uint32_t flags) {
     status = kVokInternalFailure;
   }
   // Only what was built is torn down.
-  if (status != kVokOk) engine_.reset();
+  if (status != kVokOk) {
+    vok::SetLogResources(nullptr);
+    engine_.reset();
+  }
   return status;
 }
 
 VokStatus VokLibrary::SetUpEngine(CEngine& engine, std::uint32_t flags) {
   const auto dialect = static_cast<std::int32_t>(current_user_->dialect);
+  const auto data_folder = folders_.FilePath(-1, dialect);
+  if (!data_folder) return kVokFolderMissing;
+  // One store for the whole engine: its defaults, the data set's, then the
+  // dialect folder's own settings over them.
   engine.resources = std::make_unique<vok::Resources>();
   WriteEngineDefaults(*engine.resources, folders_, current_user_->dialect, current_user_->script);
+  WriteSharedDataDefaults(*engine.resources, current_user_->path, *data_folder, speaker_);
+  MergeFolderResources(*engine.resources, *data_folder);
+  // The message printer's verbosity is the store's System.Verbosity.
+  vok::SetLogResources(engine.resources.get());
   engine.queue = std::make_unique<CResultQueue>(notifier_, records_);
   if (!engine.queue->Start()) return kVokInternalFailure;
   const auto map = folders_.FilePath(kHMap, dialect);
@@ -133,14 +153,28 @@ VokStatus VokLibrary::SetUpEngine(CEngine& engine, std::uint32_t flags) {
   engine.backend = std::make_unique<vok::CLMBackendEngine>();
   engine.backend->LoadModels(*engine.resources);
   if (engine.backend->core() == nullptr) return kVokSetUpFailed;
-  const auto data_folder = folders_.FilePath(-1, dialect);
+  engine.script_converter = MakeScriptConverter();
   engine.data = std::make_unique<CEngineData>();
-  if (!data_folder) return kVokFolderMissing;
-  const VokStatus loaded = engine.data->Load(current_user_->path, *data_folder, speaker_,
+  const VokStatus loaded = engine.data->Load(current_user_->path, *data_folder, *engine.resources,
                                              engine.backend->core(), engine.backend->page());
   if (loaded != kVokOk) return loaded;
   engine.backend->SetLexicon(engine.data->lexicon());
+  // The cache model sizes itself on the core model's words, which the
+  // lexicon brought.
+  engine.backend->InitCacheLM(*engine.resources);
+  engine.grammar_recognizer =
+      std::make_unique<CGrammarRecognizer>(*engine.resources, engine.data->lexicon(), engine.backend->core(),
+                                           engine.backend->page(), engine.language_mutex);
   return BuildRecognizers(engine, flags);
+}
+
+std::unique_ptr<vok::CPCSystem> VokLibrary::MakeScriptConverter() {
+  const auto data = folders_.FolderPath(kDataFolder);
+  if (!data || !platform::PathExists(*data + kFolderSeparator + vok::ConverterFiles::kCharacterMap))
+    return nullptr;
+  vok::Resources converter;
+  vok::PutConverterOptions(*data, &converter);
+  return std::make_unique<vok::CPCSystem>(converter);
 }
 
 VokStatus VokLibrary::BuildRecognizers(CEngine& engine, std::uint32_t flags) {
@@ -152,14 +186,14 @@ VokStatus VokLibrary::BuildRecognizers(CEngine& engine, std::uint32_t flags) {
   }
   if ((flags & kPenRecognizerFlag) != 0) {
     const auto data = folders_.FolderPath(kDataFolder);
-    engine.pen = CPenRecognizer::Create(context, *data + kFolderSeparator + "G2bchar.tab", &status);
+    engine.pen = CPenRecognizer::Create(
+        context, *data + kFolderSeparator + vok::ConverterFiles::kCharacterMap, &status);
     if (status != kVokOk) return status;
   }
   if ((flags & (kDictationFlag | kCommandGrammarsFlag)) != 0) {
-    engine.grammar_owner = std::make_unique<vok::LexiconOwner>(engine.data->lexicon()->words());
-    engine.grammars = std::make_unique<CGrammarManager>(engine.grammar_owner.get());
+    engine.grammars = std::make_unique<CGrammarManager>(engine.grammar_recognizer.get());
     char wave_folder[kWavePathBytes] = {};
-    if (GetUserWavePath(current_user_->path, wave_folder) != kVokOk) return kVokFolderMissing;
+    if (GetUserWavePath(current_user_->path, wave_folder) != kVokOk) return kVokFileMissing;
     engine.speech = CSpeechRecognizer::Create(
         context, parameters_, audio_devices_(), wave_folder, (flags & kDictationFlag) != 0,
         [this] {
@@ -175,6 +209,7 @@ VokStatus VokLibrary::BuildRecognizers(CEngine& engine, std::uint32_t flags) {
 std::uint32_t VokLibrary::Destroy() {
   std::lock_guard<std::mutex> lock(lifecycle_mutex_);
   notifier_.SetStopping(true);
+  if (engine_) vok::SetLogResources(nullptr);
   engine_.reset();
   notifier_.SetStopping(false);
   users_.reset();
@@ -186,12 +221,14 @@ void VokLibrary::AbandonAtProcessExit() {
   if (started_.exchange(false)) DecrementShared();
 }
 
+DictationBeams* VokLibrary::Beams() const { return started_ ? engine_->speech.get() : nullptr; }
+
 VokStatus VokLibrary::SetParam(std::uint32_t id, std::uint32_t value) {
-  return parameters_.Set(id, value, Presence(), nullptr);
+  return parameters_.Set(id, value, Presence(), Beams());
 }
 
 VokStatus VokLibrary::GetParam(std::uint32_t id, std::uint32_t* value) {
-  return parameters_.Get(id, value, Presence(), nullptr);
+  return parameters_.Get(id, value, Presence(), Beams());
 }
 
 VokStatus VokLibrary::SetNotification(platform::WindowHandle window) {
@@ -224,9 +261,10 @@ VokStatus VokLibrary::GetUsers(std::uint32_t* count, VokUserRecord* users) {
 VokStatus VokLibrary::GetCurrentUserInfo(VokUserRecord* user) {
   if (!started_) return kVokNotStarted;
   if (user == nullptr) return kVokBadArgument;
-  const VokStatus status = ReadCurrentUser();
-  if (status == kVokOk) *user = *current_user_;
-  return status;
+  // The user the registry names now, which another process may have
+  // changed; the running engine keeps the user it started with.
+  std::lock_guard<std::mutex> lock(lifecycle_mutex_);
+  return RegisteredUser(user);
 }
 
 VokStatus VokLibrary::SetCurrentUserChecked(const char* name) {
@@ -362,6 +400,32 @@ VokStatus VokLibrary::SetBestSpeechFile(const char* name) {
 VokStatus VokLibrary::GetBestSpeechFile(char* buffer, std::uint32_t size) {
   const auto name = registry_.BestSpeech();
   if (!name || !CopyPath(*name, buffer, size)) return kVokInternalFailure;
+  return kVokOk;
+}
+
+VokStatus VokLibrary::ConvertScript(const char* source, std::uint32_t source_script, char* destination,
+                                    std::uint32_t destination_script) {
+  constexpr std::uint32_t kSimplified = 2, kTraditional = 4;
+  if (!started_) return kVokNotStarted;
+  if (source == nullptr || destination == nullptr) return kVokBadArgument;
+  if (source_script == destination_script) {
+    std::memmove(destination, source, std::strlen(source) + 1);
+    return kVokOk;
+  }
+  const bool to_traditional = source_script == kSimplified && destination_script == kTraditional;
+  const bool to_simplified = source_script == kTraditional && destination_script == kSimplified;
+  if (!to_traditional && !to_simplified) return kVokBadScriptPair;
+  vok::CPCSystem* converter = engine_->script_converter.get();
+  if (converter == nullptr) return kVokInternalFailure;
+  std::string converted;
+  {
+    std::lock_guard<std::mutex> lock(engine_->script_mutex);
+    const int result =
+        to_traditional ? converter->ConvertText(source, &converted) : converter->MapText(source, &converted);
+    if (result != 0) return kVokInternalFailure;
+  }
+  if (converted.size() > std::strlen(source)) return kVokInternalFailure;
+  std::memcpy(destination, converted.c_str(), converted.size() + 1);
   return kVokOk;
 }
 

@@ -92,7 +92,21 @@ class VokLibrary {
   VokStatus DeleteWordFromLexicon(const char* word);
   VokStatus WriteLexicon();
   VokStatus SearchLexicon(const char* prefix, VokResult** result, std::uint32_t kind);
+  // The language-model updates of the engine's tools: scores of words a user
+  // passed over (all but the last) and chose (the last); the cache model fed
+  // with the words of a text, in pieces of 40 bytes. -1 for no words, and for
+  // a text none of whose pieces makes words or an engine without a cache
+  // model.
+  VokStatus UpdateLM(const char* const* words, std::uint32_t count);
+  VokStatus UpdateCLM(const char* text);
 
+  // Script codes 2 (Simplified, GB2312) and 4 (Traditional, Big5): equal
+  // codes copy the text, 2 to 4 and 4 to 2 go through the script converter
+  // (-1 without one, or when the converted text would be longer than the
+  // source: the destination is taken to hold the source's length), any other
+  // pair kVokBadScriptPair.
+  VokStatus ConvertScript(const char* source, std::uint32_t source_script, char* destination,
+                          std::uint32_t destination_script);
   VokStatus PronToHomophonesEx(const char* pronunciation, const char** homophones);
   VokStatus PronToHomophones(const char* pronunciation, std::uint16_t* first, std::uint16_t* second);
   VokStatus LaunchTool(std::int32_t tool, const char* arguments, bool suspended,
@@ -122,6 +136,7 @@ class VokLibrary {
   VokStatus SRStartRecognition(std::uint16_t on);
   VokStatus SRClearAudioBuffer();
   VokStatus SRNewCommandGrammar(std::uint32_t options, CGrammarManager::Kind kind, std::int32_t* id);
+  VokStatus UseLexiconAsCommandGrammar(std::uint32_t options, std::int32_t* id, std::uint32_t* words);
   VokStatus SRAddCommandGrammarItem(std::int32_t grammar, std::int32_t item, const char* text,
                                     std::uint16_t required);
   VokStatus SRRemoveCommandGrammarItem(std::int32_t grammar, std::int32_t item);
@@ -138,6 +153,9 @@ class VokLibrary {
   VokStatus GetUttData(std::int32_t index, void* buffer, std::uint32_t* count);
   VokStatus ExpandGrammarNow(std::int32_t id);
   VokStatus GetHitRatio(std::int32_t grammar, const char* path, float* ratio);
+  // The grammar's network (a plain grammar's) is built again at its next use;
+  // returns `status`, which a caller passes only on success.
+  VokStatus GrammarChanged(std::int32_t id, VokStatus status);
   // Deleting a grammar drops the speech recognizer's network of it first.
   VokStatus DeleteGrammar(std::int32_t id);
   VokStatus NewDataFolderGrammar(std::int32_t folder, std::int32_t* id);
@@ -155,10 +173,18 @@ class VokLibrary {
 
  private:
   VokStatus EnsureUserList();
+  // The record of the user that the registry value "User" names.
+  VokStatus RegisteredUser(VokUserRecord* user);
+  // Makes that user the current one (none on failure).
   VokStatus ReadCurrentUser();
   VokStatus BuildEngine(std::uint32_t flags);
   VokStatus SetUpEngine(CEngine& engine, std::uint32_t flags);
+  // The script converter of the "Data" folder; null without its character
+  // map.
+  std::unique_ptr<vok::CPCSystem> MakeScriptConverter();
   RecognizerPresence Presence() const;
+  // The speech recognizer's dictation beams; null without one.
+  DictationBeams* Beams() const;
   VokStatus BuildRecognizers(CEngine& engine, std::uint32_t flags);
   template <typename Call>
   VokStatus WithPen(Call call);

@@ -6,9 +6,11 @@
 #include "engine/api/engine.h"
 #include "engine/api/lexicon_calls.h"
 #include "engine/api/shared_section.h"
+#include "engine/api/speech_recognizer.h"
 #include "engine/api/text_check.h"
 #include "engine/api/vok_library.h"
 #include "engine/core/lexicon.h"
+#include "engine/core/text.h"
 #include "platform/named_mutex.h"
 
 namespace vok::api {
@@ -59,10 +61,15 @@ VokStatus VokLibrary::WordIDToString(std::uint32_t id, char* buffer) {
 }
 
 VokStatus VokLibrary::StringToPron(const char* text, char* buffer, std::int32_t size) {
-  return WithLexicon([&](LexiconCalls& calls) {
-    const VokStatus check = CheckDoubleByteText(text, LexiconCalls::kMaxPronText);
-    return check != kVokOk ? check : calls.StringToPron(text, buffer, size);
-  });
+  if (!started_) return kVokNotStarted;
+  if (buffer == nullptr || size < 1) return kVokBadArgument;
+  *buffer = '\0';
+  if (const VokStatus check = CheckDoubleByteText(text, LexiconCalls::kMaxPronText); check != kVokOk)
+    return check;
+  // The text's best reading, not the longest words from the left.
+  const std::vector<std::uint16_t> words = engine_->WordIdsOf(text);
+  if (words.empty()) return kVokBadText;
+  return WithLexicon([&](LexiconCalls& calls) { return calls.StringToPron(words, buffer, size); });
 }
 
 VokStatus VokLibrary::CharToProns(const char* character, char* buffer, std::int32_t size) {
@@ -81,14 +88,39 @@ VokStatus VokLibrary::AddWordToLexicon(const char* word, std::uint16_t category,
   if (const VokStatus text = CheckDoubleByteText(word, LexiconCalls::kMaxWordBytes); text != kVokOk)
     return text;
   if (*word == '\0') return kVokBadText;
-  return LexiconEdit(true, [&](LexiconCalls& calls) { return calls.AddWord(word, category, pronunciation); });
+  std::string pron = pronunciation != nullptr ? pronunciation : "";
+  if (pron.empty()) {
+    // The pronunciation of the word's best reading.
+    const std::vector<std::uint16_t> words = engine_->WordIdsOf(word);
+    if (words.empty()) return kVokUnknownWord;
+    const VokStatus found =
+        WithLexicon([&](LexiconCalls& calls) { return calls.PronunciationOf(words, &pron); });
+    if (found == kVokBadText) return kVokUnknownWord;
+    if (found != kVokOk) return found;
+  }
+  std::uint16_t id = vok::CLexicon::kNoWord;
+  const VokStatus added =
+      LexiconEdit(true, [&](LexiconCalls& calls) { return calls.AddWord(word, category, pron, &id); });
+  if (added != kVokOk) return added;
+  // Dictation learns the word as well (at its next utterance while it
+  // listens).
+  if (!engine_->speech) return kVokOk;
+  return engine_->speech->EditItem({ItemEdit::kAddLexiconWord, -1, id, pron});
 }
 
 VokStatus VokLibrary::DeleteWordFromLexicon(const char* word) {
   if (!started_) return kVokNotStarted;
   if (const VokStatus text = CheckDoubleByteText(word, LexiconCalls::kMaxWordBytes); text != kVokOk)
     return text;
-  return LexiconEdit(true, [&](LexiconCalls& calls) { return calls.DeleteWord(word); });
+  std::uint16_t id = vok::CLexicon::kNoWord;
+  const VokStatus deleted = LexiconEdit(true, [&](LexiconCalls& calls) {
+    id = engine_->data->lexicon()->StringToWordID(word);
+    return calls.DeleteWord(word);
+  });
+  if (deleted != kVokOk) return deleted;
+  // Dictation lets go of it (a word it never held needs nothing).
+  if (engine_->speech) engine_->speech->EditItem({ItemEdit::kRemoveLexiconWord, -1, id, {}});
+  return kVokOk;
 }
 
 VokStatus VokLibrary::WriteLexicon() {
@@ -118,6 +150,42 @@ VokStatus VokLibrary::SearchLexicon(const char* prefix, VokResult** result, std:
     *result = record;
     return kVokOk;
   });
+}
+
+VokStatus VokLibrary::UpdateLM(const char* const* words, std::uint32_t count) {
+  if (!started_) return kVokNotStarted;
+  if (words == nullptr || count == 0) return kVokInternalFailure;
+  return WithLexicon([&](LexiconCalls& calls) {
+    calls.UpdateScores(words, count);
+    return kVokOk;
+  });
+}
+
+VokStatus VokLibrary::UpdateCLM(const char* text) {
+  constexpr std::size_t kPieceBytes = 40;
+  if (!started_) return kVokNotStarted;
+  if (text == nullptr || engine_->backend->cache() == nullptr) return kVokInternalFailure;
+  std::vector<std::vector<std::uint16_t>> pieces;
+  const std::size_t length = std::strlen(text);
+  for (std::size_t from = 0; from < length;) {
+    // A piece ends before a double-byte character that would not fit whole.
+    std::size_t end = from;
+    while (end < length) {
+      const auto character = static_cast<std::size_t>(CharacterLength(text, end, length));
+      if (end + character - from > kPieceBytes) break;
+      end += character;
+    }
+    const std::vector<std::uint16_t> words = engine_->WordIdsOf(std::string(text + from, end).c_str());
+    if (!words.empty()) pieces.push_back(words);
+    from = end;
+  }
+  if (pieces.empty()) return kVokInternalFailure;
+  std::lock_guard<std::mutex> language(engine_->language_mutex);
+  for (std::vector<std::uint16_t>& words : pieces) {
+    words.insert(words.begin(), static_cast<std::uint16_t>(words.size()));
+    engine_->backend->UpdateCacheLM(words.data());
+  }
+  return kVokOk;
 }
 
 }  // namespace vok::api

@@ -46,6 +46,14 @@ VokStatus VokLibrary::SRNewCommandGrammar(std::uint32_t options, CGrammarManager
                     [&](CSpeechRecognizer& speech) { return speech.NewCommandGrammar(options, kind, id); });
 }
 
+VokStatus VokLibrary::UseLexiconAsCommandGrammar(std::uint32_t options, std::int32_t* id,
+                                                 std::uint32_t* words) {
+  if (!started_) return kVokNotStarted;
+  if (!engine_->grammars) return kVokNoGrammarManager;
+  if (!engine_->speech) return kVokInternalFailure;
+  return engine_->speech->NewLexiconGrammar(options, id, words);
+}
+
 VokStatus VokLibrary::SRAddCommandGrammarItem(std::int32_t grammar, std::int32_t item, const char* text,
                                               std::uint16_t required) {
   return WithSpeech(kVokNoSpeechRecognizer, [&](CSpeechRecognizer& speech) {
@@ -162,6 +170,11 @@ VokStatus VokLibrary::GetHitRatio(std::int32_t grammar, const char* path, float*
     if (path == nullptr || ratio == nullptr) return kVokBadArgument;
     return speech.HitRatio(grammar, path, ratio);
   });
+}
+
+VokStatus VokLibrary::GrammarChanged(std::int32_t id, VokStatus status) {
+  if (status == kVokOk && started_ && engine_->speech) engine_->speech->GrammarChanged(id);
+  return status;
 }
 
 VokStatus VokLibrary::DeleteGrammar(std::int32_t id) {

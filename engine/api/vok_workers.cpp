@@ -180,23 +180,27 @@ std::uint32_t WRENDLE_STDCALL VOKNewGrammarFromFileExP(const char* path, std::ui
   });
 }
 std::uint32_t WRENDLE_STDCALL VOKAddGrammarP(std::int32_t target, std::int32_t source) {
-  return WithGrammars(
-      [&](CGrammarManager& grammars) -> std::uint32_t { return grammars.AddGrammar(target, source); });
+  return WithGrammars([&](CGrammarManager& grammars) -> std::uint32_t {
+    return Library().GrammarChanged(target, grammars.AddGrammar(target, source));
+  });
 }
 std::uint32_t WRENDLE_STDCALL VOKAddGrammarItemP(std::int32_t id, const char* unit, const char* item) {
-  return WithGrammars(
-      [&](CGrammarManager& grammars) -> std::uint32_t { return grammars.AddItem(id, unit, item); });
+  return WithGrammars([&](CGrammarManager& grammars) -> std::uint32_t {
+    return Library().GrammarChanged(id, grammars.AddItem(id, unit, item));
+  });
 }
 std::uint32_t WRENDLE_STDCALL VOKRemoveGrammarItemP(std::int32_t id, const char* unit, const char* item) {
-  return WithGrammars(
-      [&](CGrammarManager& grammars) -> std::uint32_t { return grammars.RemoveItem(id, unit, item); });
+  return WithGrammars([&](CGrammarManager& grammars) -> std::uint32_t {
+    return Library().GrammarChanged(id, grammars.RemoveItem(id, unit, item));
+  });
 }
 std::uint32_t WRENDLE_STDCALL VOKDeleteGrammarP(std::int32_t id) {
   return Guarded([&] { return Library().DeleteGrammar(id); });
 }
 std::uint32_t WRENDLE_STDCALL VOKClearGrammarUnitP(std::int32_t id, const char* unit) {
-  return WithGrammars(
-      [&](CGrammarManager& grammars) -> std::uint32_t { return grammars.ClearUnit(id, unit); });
+  return WithGrammars([&](CGrammarManager& grammars) -> std::uint32_t {
+    return Library().GrammarChanged(id, grammars.ClearUnit(id, unit));
+  });
 }
 std::uint32_t WRENDLE_STDCALL VOKFindEmptyGrammarUnitsP(std::int32_t id, char* buffer, std::uint32_t size) {
   return WithGrammars(
@@ -205,19 +209,18 @@ std::uint32_t WRENDLE_STDCALL VOKFindEmptyGrammarUnitsP(std::int32_t id, char* b
 std::uint32_t WRENDLE_STDCALL VOKAddGrammarItemExP(std::int32_t id, const char* unit,
                                                    const char* expression) {
   return WithGrammars([&](CGrammarManager& grammars) -> std::uint32_t {
-    return grammars.AddItemExpression(id, unit, expression);
+    return Library().GrammarChanged(id, grammars.AddItemExpression(id, unit, expression));
   });
 }
 std::uint32_t WRENDLE_STDCALL VOKRemoveGrammarItemExP(std::int32_t id, const char* unit,
                                                       const char* expression) {
   return WithGrammars([&](CGrammarManager& grammars) -> std::uint32_t {
-    return grammars.RemoveItemExpression(id, unit, expression);
+    return Library().GrammarChanged(id, grammars.RemoveItemExpression(id, unit, expression));
   });
 }
-// A lexicon grammar is a command network of the speech recognizer's command
-// search; without a lexicon in the engine it cannot be made.
-std::uint32_t WRENDLE_STDCALL VOKUseLexiconAsCommandGrammarP(std::uint32_t, std::int32_t*, std::uint32_t*) {
-  return WithGrammars([](CGrammarManager&) -> std::uint32_t { return vok::api::kVokInternalFailure; });
+std::uint32_t WRENDLE_STDCALL VOKUseLexiconAsCommandGrammarP(std::uint32_t options, std::int32_t* id,
+                                                             std::uint32_t* words) {
+  return Guarded([&] { return Library().UseLexiconAsCommandGrammar(options, id, words); });
 }
 std::uint32_t WRENDLE_STDCALL VOKNewChineseNameGrammarP(std::int32_t* id) {
   return Guarded([&] { return Library().NewDataFolderGrammar(vok::api::kGrammarsCName, id); });
@@ -289,16 +292,8 @@ std::uint32_t WRENDLE_STDCALL VOKPronToHomophonesExP(const char* pronunciation, 
 }
 std::uint32_t WRENDLE_STDCALL VOKConvertScriptP(const char* source, std::uint32_t source_script,
                                                 char* destination, std::uint32_t destination_script) {
-  if (!Library().started()) return vok::api::kVokNotStarted;
-  if (source == nullptr || destination == nullptr) return vok::api::kVokBadArgument;
-  if (source_script == destination_script) {
-    std::strcpy(destination, source);
-    return vok::api::kVokOk;
-  }
-  const bool convertible =
-      (source_script == 2 && destination_script == 4) || (source_script == 4 && destination_script == 2);
-  // The script conversion system is not part of this engine yet.
-  return convertible ? vok::api::kVokInternalFailure : vok::api::kVokBadScriptPair;
+  return Guarded(
+      [&] { return Library().ConvertScript(source, source_script, destination, destination_script); });
 }
 
 // Results.
@@ -421,10 +416,12 @@ std::uint32_t WRENDLE_STDCALL __VOKGetToken(std::int32_t handle, std::int32_t in
 std::uint32_t WRENDLE_STDCALL __VOKExpandGrammarNow(std::int32_t id) {
   return Guarded([&] { return Library().ExpandGrammarNow(id); });
 }
-std::uint32_t WRENDLE_STDCALL __VOKUpdateLM(const char* const*, std::uint32_t) {
-  return vok::api::kVokInternalFailure;
+std::uint32_t WRENDLE_STDCALL __VOKUpdateLM(const char* const* words, std::uint32_t count) {
+  return Guarded([&] { return Library().UpdateLM(words, count); });
 }
-std::uint32_t WRENDLE_STDCALL __VOKUpdateCLM(const char*) { return vok::api::kVokInternalFailure; }
+std::uint32_t WRENDLE_STDCALL __VOKUpdateCLM(const char* text) {
+  return Guarded([&] { return Library().UpdateCLM(text); });
+}
 std::uint32_t WRENDLE_STDCALL __VOKGetHitRatio(std::int32_t grammar, const char* path, float* ratio) {
   return Guarded([&] { return Library().GetHitRatio(grammar, path, ratio); });
 }

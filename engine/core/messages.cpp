@@ -16,6 +16,9 @@ struct MessageState {
   int error_count = 0;
   std::FILE* log_stream = nullptr;  // null: the standard output
   const Resources* log_resources = nullptr;
+  // A verbosity that a system's options gave, in place of the store's.
+  bool verbosity_given = false;
+  int verbosity = 0;
   std::FILE* output = nullptr;        // null: stdout
   std::FILE* error_stream = nullptr;  // null: stderr
 };
@@ -44,9 +47,13 @@ int VerbosityOf(const Resources* resources) {
   return verbosity;
 }
 
+int VerbosityLocked(const MessageState& s) {
+  return s.verbosity_given ? s.verbosity : VerbosityOf(s.log_resources);
+}
+
 void LogWriteLocked(MessageState& s, const char* text) {
   if (!s.log_stream || s.log_stream == stdout) return;
-  if (VerbosityOf(s.log_resources) < 0) return;
+  if (VerbosityLocked(s) < 0) return;
   std::fputs(text, s.log_stream);
   std::fflush(s.log_stream);
 }
@@ -165,7 +172,7 @@ void LogReport(bool echo, const char* format, std::va_list args) {
   MessageState& s = State();
   {
     std::lock_guard<std::mutex> guard(s.lock);
-    if (VerbosityOf(s.log_resources) < 0) return;
+    if (VerbosityLocked(s) < 0) return;
   }
   const std::string text = FormatBounded(10000, format, args);
   std::lock_guard<std::mutex> guard(s.lock);
@@ -217,7 +224,7 @@ std::FILE* GetLogStream() {
 std::FILE* LogReportStream() {
   MessageState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
-  if (!s.log_stream || s.log_stream == stdout || VerbosityOf(s.log_resources) < 0) return nullptr;
+  if (!s.log_stream || s.log_stream == stdout || VerbosityLocked(s) < 0) return nullptr;
   return s.log_stream;
 }
 
@@ -225,12 +232,20 @@ void SetLogResources(const Resources* resources) {
   MessageState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   s.log_resources = resources;
+  s.verbosity_given = false;
+}
+
+void SetLogVerbosity(int verbosity) {
+  MessageState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.verbosity_given = true;
+  s.verbosity = verbosity;
 }
 
 int LogVerbosity() {
   MessageState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
-  return VerbosityOf(s.log_resources);
+  return VerbosityLocked(s);
 }
 
 void SetMessageStreams(std::FILE* standard_output, std::FILE* error_stream) {

@@ -73,6 +73,9 @@ std::FILE* LogReportStream();
 // The store whose System.Verbosity filters the log; null (the start state)
 // reads as verbosity 0. The store must outlive its use here.
 void SetLogResources(const Resources* resources);
+// The engine-wide verbosity that a system read from its options, in place of
+// the store's until the store is set again.
+void SetLogVerbosity(int verbosity);
 int LogVerbosity();
 
 // Where "the standard output" and "the error stream" of these printers go;

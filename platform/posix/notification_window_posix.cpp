@@ -46,22 +46,34 @@ class QueueWindow final : public NotificationWindow {
     g_windows.insert(this);
   }
   ~QueueWindow() override {
-    std::lock_guard<std::mutex> lock(g_windows_mutex);
-    g_windows.erase(this);
+    {
+      std::lock_guard<std::mutex> lock(g_windows_mutex);
+      g_windows.erase(this);
+    }
+    Answer(returned_);
+    // Senders still waiting are answered; the window is gone.
+    for (const QueuedMessage& left : queue_) Answer(left.reply);
   }
 
   WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(this); }
 
   std::optional<WindowMessage> WaitFor(std::uint32_t message) override {
+    // The sent message returned last is answered now, as a window procedure
+    // answers when it returns: its sender's record stayed valid meanwhile.
+    Answer(returned_);
+    returned_.reset();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       ready_.wait(lock, [this] { return !queue_.empty(); });
       const QueuedMessage next = queue_.front();
       queue_.pop_front();
+      if (next.message.message == message) {
+        returned_ = next.reply;
+        return next.message;
+      }
       // Nothing to dispatch other messages to: they are dropped, and sent
       // ones answered with 0.
       Answer(next.reply);
-      if (next.message.message == message) return next.message;
     }
   }
 
@@ -77,6 +89,7 @@ class QueueWindow final : public NotificationWindow {
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<QueuedMessage> queue_;
+  std::shared_ptr<Reply> returned_;  // of the sent message WaitFor returned last
 };
 
 }  // namespace

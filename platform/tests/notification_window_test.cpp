@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/notification_window.h"
+#include "platform/window_notifier.h"
 
 namespace {
 
@@ -42,6 +45,32 @@ TEST(NotificationWindowTest, PostToDestroyedWindowFails) {
   window.reset();
   EXPECT_FALSE(platform::PostWindowMessage(handle, kPenResult, 0, 0));
 }
+
+#if !defined(_WIN32)
+// A sent message that WaitFor returns is answered only at the next wait:
+// what it points to stays the sender's to keep valid until then.
+TEST(NotificationWindowTest, ASentMessageIsAnsweredAtTheNextWait) {
+  auto window = platform::NotificationWindow::Create(kPenResult);
+  ASSERT_NE(window, nullptr);
+  const platform::WindowHandle handle = window->Handle();
+  std::atomic<bool> answered{false};
+  std::thread sender([&] {
+    int record = 7;
+    const auto notifier = platform::MakeSystemWindowNotifier();
+    answered = notifier->Send(handle, kPenResult + 1, reinterpret_cast<std::uintptr_t>(&record), 0, 60000)
+                   .has_value();
+  });
+  const auto sent = window->WaitFor(kPenResult + 1);
+  ASSERT_TRUE(sent.has_value());
+  EXPECT_EQ(*reinterpret_cast<const int*>(sent->wparam), 7);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(answered.load());
+  ASSERT_TRUE(platform::PostWindowMessage(handle, kPenResult, 0, 0));
+  ASSERT_TRUE(window->WaitFor(kPenResult).has_value());
+  sender.join();
+  EXPECT_TRUE(answered.load());
+}
+#endif
 
 #if defined(_WIN32)
 // Natively there is no cursor to look at.

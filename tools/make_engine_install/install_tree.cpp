@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/SyllableLatticeEngine/converter_files.h"
 #include "engine/api/data_folders.h"
 #include "engine/api/utterance_set_file.h"
 #include "engine/core/resources.h"
@@ -77,6 +78,16 @@ std::string MakeInstallTree(const InstallOptions& options) {
     fs::copy_file(options.keyboard_map, root / "Data" / "Keyboard", fs::copy_options::overwrite_existing,
                   error);
     if (error) return "cannot copy " + options.keyboard_map + ": " + error.message();
+  }
+  if (!options.converter_folder.empty()) {
+    const fs::path source = options.converter_folder;
+    for (const char* name : {vok::ConverterFiles::kCharacterMap, vok::ConverterFiles::kLexicon,
+                             vok::ConverterFiles::kModel, vok::ConverterFiles::kTermMap}) {
+      const bool optional = std::string(name) == vok::ConverterFiles::kTermMap;
+      if (optional && !fs::exists(source / name)) continue;
+      fs::copy_file(source / name, root / "Data" / name, fs::copy_options::overwrite_existing, error);
+      if (error) return "cannot copy " + (source / name).string() + ": " + error.message();
+    }
   }
   for (const InstallUser& user : options.users) {
     const std::string failure = AddUser(root / "Users", user, options.user_speech);

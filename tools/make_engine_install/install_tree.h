@@ -1,5 +1,6 @@
 // The engine's installation tree: "Code", "Data/<dialect>" made of the data
-// folders the generators wrote, the keyboard map "Data/Keyboard", and
+// folders the generators wrote, the keyboard map "Data/Keyboard", the script
+// converter's files in "Data", and
 // "Users/<name>" with each user's profile
 // "enroll" (an utterance set without utterances, written by the engine's own
 // set writer) and preferences "Prefs"; beside it "InstallPath.reg", the
@@ -29,6 +30,10 @@ struct InstallOptions {
   std::string out;
   std::vector<DialectSource> sources;  // several may fill one dialect
   std::string keyboard_map;            // the binary map, copied as "Data/Keyboard" when given
+  // A folder with the script converter's files, copied into "Data" when
+  // given: the character map, the Traditional lexicon and model, and the
+  // term map when there is one.
+  std::string converter_folder;
   std::vector<InstallUser> users = DefaultUsers();
   std::string user_speech;   // copied as each user's "Speech" when given
   std::string windows_path;  // the tree as Windows names it; default "Z:" and the path

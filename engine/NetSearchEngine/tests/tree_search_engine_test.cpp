@@ -393,6 +393,51 @@ TEST_F(TreeSearchEngineTest, TwentyOneSecondsStopAtTwoThousandFrames) {
   EXPECT_EQ(engine.frame(), front_end.get_numFrame(0));
 }
 
+// An utterance still being recorded: its first samples, then reads that give
+// nothing for a while, then the rest.
+class RecordingSource : public vok::UtteranceSource {
+ public:
+  RecordingSource(std::vector<int16_t> samples, int pause_at, int empty_reads)
+      : samples_(std::move(samples)), pause_at_(pause_at), empty_reads_(empty_reads) {}
+  bool SelectUtterance(int n) override { return n == 0; }
+  int ReadSamples(int16_t* out, int wanted, int* read, bool* finished) override {
+    *finished = false;
+    if (at_ == pause_at_ && empty_reads_ > 0) {
+      --empty_reads_;
+      *read = 0;
+      return 0;
+    }
+    const int end = at_ < pause_at_ ? pause_at_ : static_cast<int>(samples_.size());
+    *read = std::min(wanted, end - at_);
+    std::copy(samples_.begin() + at_, samples_.begin() + at_ + *read, out);
+    at_ += *read;
+    *finished = at_ == static_cast<int>(samples_.size());
+    return 0;
+  }
+
+ private:
+  std::vector<int16_t> samples_;
+  int pause_at_;
+  int empty_reads_;
+  int at_ = 0;
+};
+
+// The search waits for the samples of an utterance that is still being
+// recorded: it decodes all of it, not what was stored when it caught up.
+TEST_F(TreeSearchEngineTest, AnUtteranceStillBeingRecordedIsDecodedWhole) {
+  table_ = std::make_unique<vok::BackTraceTable>(2000, 50, 1);
+  vok::TreeSearchEngine engine(resources_, Models(), table_.get());
+  std::vector<int16_t> samples(11025);
+  std::mt19937 random(7);
+  for (int16_t& s : samples) s = static_cast<int16_t>(static_cast<int>(random() % 401) - 200);
+  const P p = DefaultBeams();
+  RecordingSource source(samples, 3000, 5);
+  ASSERT_EQ(engine.RunStoredUtterance(&p, 0, &source), 0);
+  C_rFrontEnd& front_end = *Models().front_end;
+  EXPECT_EQ(engine.frame(), front_end.get_numFrame(0));
+  EXPECT_GT(engine.frame(), 3000 / front_end.get_NumSamplesFrameAdvance());
+}
+
 // A PCM wave file of 16-bit samples with the rate and channels its header
 // declares.
 void WriteWave(const std::string& path, const std::vector<int16_t>& samples, uint32_t rate,

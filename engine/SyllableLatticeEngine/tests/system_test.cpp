@@ -292,6 +292,33 @@ TEST_F(DecodingSystemTest, ReportTexts) {
   vok::SetLogResources(nullptr);
 }
 
+// System.Verbosity of a system's options is the engine's verbosity: 1 keeps
+// the summary to the system's own lines, and a store without it leaves the
+// verbosity as it was. The word results list through the lexicon's printer.
+TEST_F(DecodingSystemTest, VerbosityAndWordResults) {
+  vok_test::CapturedLog log;
+  Resources store;
+  store.PutInt("System", "Verbosity", 2);
+  vok::SetLogResources(&store);
+  options_->PutInt("System", "Verbosity", 1);
+  TestSystem system(back_end_.get(), *options_, {{{3, 0, 0}}, {{4, 0, 1}}});
+  EXPECT_EQ(vok::LogVerbosity(), 1);
+  auto without = BaseOptions();
+  system.ReadOptions(*without, true);
+  EXPECT_EQ(vok::LogVerbosity(), 1);
+  ASSERT_EQ(system.Run(2), 0);
+  log.Clear();
+  system.PrintSummary();
+  EXPECT_EQ(log.Text().rfind("\nSystem summary:\n", 0), 0u);
+  EXPECT_EQ(log.Text().find("Lattice engine summary:"), std::string::npos);
+  log.Clear();
+  system.PrintResults(1, nullptr, nullptr, nullptr, nullptr);
+  const std::string listing = std::regex_replace(log.Text(), std::regex(" *-?[0-9]+"), "#");
+  EXPECT_EQ(listing.rfind("\nUtt:   score (  clm)\n#:# (#): \xB0\xA1\xB0\xA2 \xB0\xA3 \n", 0), 0u) << listing;
+  vok::SetLogResources(nullptr);
+  EXPECT_EQ(vok::LogVerbosity(), 0);
+}
+
 TEST(LMBackendEngineTest, MissingModelsAreReportedNotDereferenced) {
   vok_test::CapturedMessages messages;
   Resources options;

@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "engine/core/byte_order.h"
+#include "engine/core/messages.h"
 #include "tests/support/temporary_directory.h"
+#if !defined(_WIN32)
+#include "tests/support/file_size_limit.h"
+#endif
 
 namespace vok::api {
 namespace {
@@ -292,6 +297,44 @@ TEST(AudioSession, SelectingTheFileAgainCutsTheSameUtterances) {
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(utterances[i], utterances[i + 6]) << i;
 }
 
+#if !defined(_WIN32)
+// Utterances whose frames cannot all be written are dropped and reported,
+// not handed on without them, and their numbers are used up (in a process
+// whose files cannot grow past 20 frames); with room, the same input is
+// stored.
+TEST(AudioSession, UtterancesThatCannotBeStoredWholeAreDroppedAndReported) {
+  Rig rig({}, 0, 0);
+  const std::string path = rig.folder.File("input.wav");
+  WriteWave(path, FixtureSamples(), 11025);
+  const bool dropped = testing_support::RunWithFileSizeLimit(kWaveHeaderBytes + 20 * kFrameSamples * 2, [&] {
+    std::FILE* errors = std::tmpfile();
+    vok::SetMessageStreams(nullptr, errors);
+    if (rig.session->SelectInputFile(path.c_str()) != kVokOk || !rig.session->Start()) return false;
+    rig.WaitForFile();
+    rig.session->Stop();  // the capture thread joined before the child ends
+    std::rewind(errors);
+    std::string reported;
+    for (int c; (c = std::fgetc(errors)) != EOF;) reported.push_back(static_cast<char>(c));
+    bool all_abandoned = true;
+    for (std::uint32_t n = 0; n < 3; ++n) all_abandoned = all_abandoned && rig.session->Abandoned(n);
+    return rig.session->next_utterance() == 3 && rig.session->UnreadUtterances() == 0 && all_abandoned &&
+           reported.find("Utterance 2 cannot be stored") != std::string::npos;
+  });
+  EXPECT_TRUE(dropped);
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(rig.folder.path()))
+    files.push_back(entry.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"input.wav"});
+
+  ASSERT_EQ(rig.session->SelectInputFile(path.c_str()), kVokOk);
+  ASSERT_TRUE(rig.session->Start());
+  rig.WaitForFile();
+  EXPECT_EQ(rig.session->next_utterance(), 3u);
+  EXPECT_EQ(rig.session->UnreadUtterances(), 3u);
+  EXPECT_FALSE(rig.session->Abandoned(0));
+}
+#endif
+
 TEST(AudioSession, PlaybackAnswers) {
   Rig rig({}, 0, 0);
   const std::string path = rig.folder.File("input.wav");
@@ -301,9 +344,10 @@ TEST(AudioSession, PlaybackAnswers) {
   rig.WaitForFile();
   CUtteranceStore names;
   names.SetFolder(rig.folder.path().string());
-  EXPECT_EQ(rig.session->Playback(1, true), kVokOk);
-  EXPECT_EQ(rig.session->Playback(7, true), kVokBadArgument);
-  EXPECT_EQ(rig.session->Playback(-1, false), kVokBadArgument);
+  // A stored utterance answers 4352, one never recorded 0.
+  EXPECT_EQ(rig.session->Playback(1, true), kVokBadArgument);
+  EXPECT_EQ(rig.session->Playback(7, true), kVokOk);
+  EXPECT_EQ(rig.session->Playback(-1, false), kVokOk);
   const std::vector<std::pair<std::string, bool>> expected = {
       {names.PathOf(1), true}, {"wave.wav.wav", false}, {"wave.wav.wav", false}};
   EXPECT_EQ(rig.output.played, expected);

@@ -10,6 +10,7 @@
 #include "engine/core/core_lm.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/lexicon.h"
+#include "engine/core/page_lm.h"
 #include "engine/core/string_map.h"
 #include "engine/core/testing/lm_file_writers.h"
 
@@ -56,21 +57,35 @@ void EngineTree::AddDialect(const std::string& dialect, bool with_pron, bool wit
   if (with_map) WriteFile("Data/" + dialect + "/HMap", "2\nba \xb0\xcb\xb0\xd3\nma \xc2\xe8\n");
 }
 
-void WriteLanguageFiles(const std::string& folder, const std::vector<std::string>& characters) {
-  // The words, then the class tokens in classes of their own; one class of
-  // words after them.
+namespace {
+
+using CountedWords = std::vector<std::pair<std::string, int>>;
+
+// "<lexicon>.txt", the binary "<lexicon>" and the core model "<model>" in
+// `folder`: the words, then the class tokens in classes of their own, then
+// the words after them; all words in one class after the tokens'. With a
+// page model, "LM2" too, and the words' page classes (the core class where
+// `page_classes` names none).
+void WriteLexiconAndModel(const std::string& folder, const CountedWords& words, const CountedWords& after,
+                          const std::string& lexicon_name, const std::string& model_name,
+                          const PageModel* page = nullptr) {
   static const char* const kTokens[] = {"<S>",     "</S>",           "<UNK>",  "<PERSON>", "<PLACE>",
                                         "<IDIOM>", "<ORGANIZATION>", "<DATE>", "<TIME>"};
-  const auto& words = TreeWords();
-  const int n = static_cast<int>(words.size() + 9 + characters.size());
+  const int n = static_cast<int>(words.size() + 9 + after.size());
   std::string text = "Words " + std::to_string(n) + "\nClasses 10\n";
-  for (std::size_t w = 0; w < words.size(); ++w)
-    text += std::to_string(w) + " " + words[w].text + " 9 " + std::to_string(words[w].count) + "\n";
-  for (int t = 0; t < 9; ++t)
-    text += std::to_string(words.size() + t) + " " + kTokens[t] + " " + std::to_string(t) + " 5\n";
-  for (std::size_t c = 0; c < characters.size(); ++c)
-    text += std::to_string(words.size() + 9 + c) + " " + characters[c] + " 9 1\n";
-  std::ofstream(folder + "/Lexicon.txt", std::ios::binary) << text;
+  int id = 0;
+  const auto line = [&](const std::string& word, int word_class, int count) {
+    int page_class = word_class;
+    if (page != nullptr && page->classes.count(word) != 0) page_class = page->classes.at(word);
+    text += std::to_string(id++) + " " + word + " " + std::to_string(word_class) + " " +
+            std::to_string(count) + " " + std::to_string(page_class) + "\n";
+  };
+  for (const auto& [word, count] : words) line(word, 9, count);
+  for (int t = 0; t < 9; ++t) line(kTokens[t], t, 5);
+  for (const auto& [word, count] : after) line(word, 9, count);
+  const std::string text_path = folder + "/" + lexicon_name + ".txt";
+  const std::string model_path = folder + "/" + model_name;
+  std::ofstream(text_path, std::ios::binary) << text;
   vok_testing::OlderClassBigramModel core;
   core.words = n;
   core.classes = 10;
@@ -78,13 +93,63 @@ void WriteLanguageFiles(const std::string& folder, const std::vector<std::string
   core.person = 3;
   core.place = 4;
   core.table.assign(100, 40);
-  vok_testing::WriteFileBytes(folder + "/LM1", core.Write());
-  vok::CoreLM model(nullptr, (folder + "/LM1").c_str());
-  vok::CLexicon lexicon(nullptr, (folder + "/Lexicon.txt").c_str(), &model, nullptr);
-  lexicon.WriteBinary((folder + "/Lexicon").c_str(), 0, 0);
-  vok::CLexTree tree(n, "-", false);
+  vok_testing::WriteFileBytes(model_path, core.Write());
+  vok::CoreLM model(nullptr, model_path.c_str());
+  std::unique_ptr<vok::PageLM> page_model;
+  if (page != nullptr) {
+    vok_testing::OlderPageModel written = page->model;
+    written.words = n;
+    const std::string page_path = folder + "/LM2";
+    vok_testing::WriteFileBytes(page_path, written.Write());
+    page_model = std::make_unique<vok::PageLM>(page_path.c_str(), vok::PageLM::kOrder, 1.0f,
+                                               vok::PageLM::kDefaultCacheSize);
+  }
+  vok::CLexicon lexicon(nullptr, text_path.c_str(), &model, page_model.get());
+  lexicon.WriteBinary((folder + "/" + lexicon_name).c_str(), 0, 0);
+}
+
+}  // namespace
+
+void WriteLanguageFiles(const std::string& folder, const std::vector<std::string>& characters,
+                        const PageModel* page) {
+  std::vector<SpokenWord> words;
+  for (const std::string& character : characters) words.push_back({character, ""});
+  WriteSpokenLanguageFiles(folder, words, page);
+}
+
+void WriteSpokenLanguageFiles(const std::string& folder, const std::vector<SpokenWord>& spoken,
+                              const PageModel* page) {
+  const auto& words = TreeWords();
+  CountedWords before, after;
+  for (const TreeWord& word : words) before.emplace_back(word.text, word.count);
+  for (const SpokenWord& word : spoken) after.emplace_back(word.text, 1);
+  WriteLexiconAndModel(folder, before, after, "Lexicon", "LM1", page);
+  const int first = static_cast<int>(words.size() + 9);
+  vok::CLexTree tree(first + static_cast<int>(spoken.size()), "-", false);
   for (std::size_t w = 0; w < words.size(); ++w) tree.AddPronsAt(static_cast<int>(w), words[w].pron, true);
+  for (std::size_t w = 0; w < spoken.size(); ++w) {
+    if (!spoken[w].pron.empty()) tree.AddPronsAt(first + static_cast<int>(w), spoken[w].pron.c_str(), true);
+  }
   tree.WriteBinary((folder + "/Pron").c_str());
+}
+
+const ConverterWords& ScriptConverterWords() {
+  // The Simplified (GB2312) words "tou-fa" (hair) and "fa-zhan" (develop) and
+  // their Traditional (Big5) forms, in which "fa" is "\xBE\x76" in the one and
+  // "\xB5\x6F" in the other.
+  static const ConverterWords words = {{"\xCD\xB7\xB7\xA2", "\xC0\x59\xBE\x76"},
+                                       {"\xB7\xA2\xD5\xB9", "\xB5\x6F\xAE\x69"}};
+  return words;
+}
+
+void WriteScriptConverterFiles(const std::string& data_folder) {
+  // "tou", "fa" (develop, then hair: the develop form comes first) and "zhan".
+  const std::string map =
+      std::string("\xCD\xB7\xC0\x59\n") + "\xB7\xA2\xB5\x6F\xBE\x76\n" + "\xD5\xB9\xAE\x69\n";
+  std::ofstream(data_folder + "/G2bchar.tab", std::ios::binary) << map;
+  CountedWords words;
+  for (const auto& [simplified, traditional] : ScriptConverterWords()) words.emplace_back(traditional, 20);
+  WriteLexiconAndModel(data_folder, words, {}, "PCSysLex", "PCSysLM1");
 }
 
 void WriteKeyboardMap(const std::string& data_folder) {

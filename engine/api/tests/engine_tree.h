@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/api/utterance_set_header.h"
+#include "engine/core/testing/lm_file_writers.h"
 
 namespace vok::api::testing {
 
@@ -40,11 +43,37 @@ struct TreeWord {
 };
 const std::vector<TreeWord>& TreeWords();
 
+// A page (class trigram) model and the page classes of some words (by their
+// text; the others keep their core class).
+struct PageModel {
+  vok_testing::OlderPageModel model;
+  std::map<std::string, int> classes;
+};
+
 // A dialect folder's language files, made with the project's writers:
 // "Lexicon.txt", the binary "Lexicon" (the words of TreeWords, then the
-// class tokens, then `characters`), the core model "LM1" and the
-// pronunciation tree "Pron" (of the words of TreeWords).
-void WriteLanguageFiles(const std::string& folder, const std::vector<std::string>& characters = {});
+// class tokens, then `characters`), the core model "LM1", the page model
+// "LM2" when one is given, and the pronunciation tree "Pron" (of the words of
+// TreeWords).
+void WriteLanguageFiles(const std::string& folder, const std::vector<std::string>& characters = {},
+                        const PageModel* page = nullptr);
+// The same with words after the class tokens that have a pronunciation
+// ("DA3-KAI1") in "Pron" too (none for an empty one).
+struct SpokenWord {
+  std::string text;
+  std::string pron;
+};
+void WriteSpokenLanguageFiles(const std::string& folder, const std::vector<SpokenWord>& words,
+                              const PageModel* page = nullptr);
+
+// The script converter's files in the "Data" folder given: "G2bchar.tab" of
+// three Simplified characters (one with two Traditional forms), and a
+// Traditional lexicon "PCSysLex" (with its text form) and model "PCSysLM1" of
+// the words of ScriptConverterWords.
+void WriteScriptConverterFiles(const std::string& data_folder);
+// Simplified words and the Traditional words they become.
+using ConverterWords = std::vector<std::pair<std::string, std::string>>;
+const ConverterWords& ScriptConverterWords();
 
 // "Keyboard" in the "Data" folder given: the binary keyboard map of the
 // syllables of TreeWords as an installation keys them, by their letters and

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -224,6 +225,89 @@ TEST_F(KeyboardRecognizerTest, ConversionAnswersWithWordIdRecords) {
     EXPECT_EQ(order, context != 0 ? (std::vector<std::uint32_t>{kNotifyContext, kNotifyResult})
                                   : std::vector<std::uint32_t>{kNotifyResult});
     library_.Destroy();
+  }
+}
+
+// The language-model updates of the engine's tools reach the next
+// conversion: "ma" converts to ma3 first, and to ma1 first once the user
+// passed over ma3 for ma1, or once the cache model saw a text of ma1.
+TEST_F(KeyboardRecognizerTest, LanguageModelUpdatesChangeTheNextConversionsOrder) {
+  constexpr std::uint16_t kMa3 = 2, kMa1 = 3;
+  // Passed over ma3, chose ma1; ding is no word and is skipped.
+  const char* const choice[] = {"\xb6\xa1", "\xc2\xed", "\xc2\xe8"};
+  const struct {
+    const char* what;
+    std::function<VokStatus(VokLibrary&)> update;
+  } updates[] = {
+      {"scores", [&](VokLibrary& l) { return l.UpdateLM(choice, 3); }},
+      {"cache", [](VokLibrary& l) { return l.UpdateCLM("\xc2\xe8\xc2\xe8\xc2\xe8"); }},
+  };
+  for (const auto& update : updates) {
+    SCOPED_TRACE(update.what);
+    windows_.delivered.clear();
+    Start();
+    Type("ma");
+    ASSERT_EQ(library_.KRRecognize(), kVokOk);
+    auto hypotheses = Result(0).first.ids;
+    ASSERT_GE(hypotheses.size(), 2u);
+    EXPECT_EQ(hypotheses[0], std::vector<std::uint16_t>{kMa3});
+    EXPECT_EQ(hypotheses[1], std::vector<std::uint16_t>{kMa1});
+    ASSERT_EQ(update.update(library_), kVokOk);
+    Type("ma");
+    ASSERT_EQ(library_.KRRecognize(), kVokOk);
+    hypotheses = Result(1).first.ids;
+    ASSERT_GE(hypotheses.size(), 2u);
+    EXPECT_EQ(hypotheses[0], std::vector<std::uint16_t>{kMa1});
+    library_.Destroy();
+  }
+  const char* none[] = {nullptr};
+  EXPECT_EQ(library_.UpdateLM(none, 1), kVokNotStarted);
+  Start();
+  EXPECT_EQ(library_.UpdateLM(nullptr, 1), kVokInternalFailure);
+  EXPECT_EQ(library_.UpdateLM(none, 0), kVokInternalFailure);
+  EXPECT_EQ(library_.UpdateCLM(nullptr), kVokInternalFailure);
+  EXPECT_EQ(library_.UpdateCLM("\xb6\xa1"), kVokInternalFailure);  // no word in it
+}
+
+// The context the client writes in answer to notification 113 becomes word
+// ids that the rescoring sees: after zhong, the page model likes ma1 far
+// better than ma3, which it prefers otherwise. A context of no word rescores
+// without context.
+TEST_F(KeyboardRecognizerTest, TheClientsContextReachesTheRescoring) {
+  constexpr int kMa3Class = 10, kMa1Class = 11, kZhongClass = 12;
+  testing::PageModel page;
+  page.model.classes = 13;
+  page.model.shifts[0] = page.model.shifts[1] = page.model.shifts[2] = 4;
+  page.model.person = 3;
+  page.model.place = 4;
+  page.model.unigrams.assign(13, 100);
+  page.model.backoffs.assign(13, 0);
+  for (int c1 = 0; c1 < 13; ++c1) {
+    for (int c2 = 0; c2 < 13; ++c2) page.model.blocks[{c1, c2}].bigram = 100;
+  }
+  page.model.blocks[{0, kMa3Class}].bigram = 50;
+  page.model.blocks[{0, kZhongClass}].trigrams = {{kMa3Class, 250}, {kMa1Class, 0}};
+  page.classes = {{"\xc2\xed", kMa3Class}, {"\xc2\xe8", kMa1Class}, {"\xd6\xd0", kZhongClass}};
+  testing::WriteLanguageFiles(tree_.Path("Data/China"), {}, &page);
+  Start();
+  ASSERT_NE(library_.engine()->backend->page(), nullptr);
+  ASSERT_EQ(library_.SetParam(kContextParameter, 1), kVokOk);
+  const char* context = "";
+  windows_.on_send = [&](std::uint32_t message, std::uintptr_t record) {
+    if (message == kNotifyContext) std::strcpy(reinterpret_cast<VokContextRecord*>(record)->first, context);
+  };
+  const struct {
+    const char* context;
+    std::uint16_t first;
+  } cases[] = {{"", 2}, {"\xb6\xa1", 2}, {"\xd6\xd0", 3}};
+  for (std::size_t n = 0; n < std::size(cases); ++n) {
+    SCOPED_TRACE(n);
+    context = cases[n].context;
+    Type("ma");
+    ASSERT_EQ(library_.KRRecognize(), kVokOk);
+    const auto hypotheses = Result(n).first.ids;
+    ASSERT_FALSE(hypotheses.empty());
+    EXPECT_EQ(hypotheses[0], std::vector<std::uint16_t>{cases[n].first});
   }
 }
 

@@ -102,8 +102,14 @@ TEST_F(LexiconWorkersTest, Pronunciations) {
   EXPECT_EQ(library_.StringToPron(kZhongGuo, buffer, sizeof buffer), kVokOk);
   EXPECT_STREQ(buffer, "zhong1-guo2");  // the whole word, in lower case
   EXPECT_EQ(library_.StringToPron("\xb0\xcb\xd6\xd0\xb9\xfa\xc2\xed", buffer, sizeof buffer), kVokOk);
-  EXPECT_STREQ(buffer, "ba1-zhong1-guo2-ma3");  // longest words from the left
+  EXPECT_STREQ(buffer, "ba1-zhong1-guo2-ma3");
   EXPECT_EQ(library_.StringToPron("\xb0\xcb\xb6\xa1", buffer, sizeof buffer), kVokBadText);
+  // The text's best reading, not the longest words from the left: with the
+  // word guo-ding, zhong-guo-ding reads zhong guo-ding (zhong-guo would leave
+  // ding, which is no word).
+  ASSERT_EQ(library_.AddWordToLexicon("\xb9\xfa\xb6\xa1", 1, "guo2-ba4"), kVokOk);
+  EXPECT_EQ(library_.StringToPron("\xd6\xd0\xb9\xfa\xb6\xa1", buffer, sizeof buffer), kVokOk);
+  EXPECT_STREQ(buffer, "zhong1-guo2-ba4");
   EXPECT_EQ(library_.StringToPron(kZhongGuo, buffer, 11), kVokBadArgument);  // "zhong1-guo2" needs 12
   EXPECT_EQ(library_.StringToPron(kZhongGuo, buffer, 0), kVokBadArgument);
   EXPECT_EQ(library_.StringToPron(kZhongGuo, nullptr, 64), kVokBadArgument);
@@ -146,6 +152,36 @@ TEST_F(LexiconWorkersTest, EditsLiveInTheUserLexiconAcrossStarts) {
   EXPECT_STREQ(buffer, "ba4-ba1");
   EXPECT_EQ(library_.AddWordToLexicon(kDing, 0, nullptr), kVokUnknownWord);  // no way to spell it
   EXPECT_EQ(library_.AddWordToLexicon("", 0, "ba1"), kVokBadText);
+}
+
+// Simplified to Traditional is decoded (the character "fa" has two forms and
+// the words around it choose); Traditional to Simplified is looked up.
+TEST_F(LexiconWorkersTest, ScriptConversion) {
+  testing::WriteScriptConverterFiles(tree_.Path("Data"));
+  Start();
+  char out[64];
+  for (const auto& [simplified, traditional] : testing::ScriptConverterWords()) {
+    EXPECT_EQ(library_.ConvertScript(simplified.c_str(), 2, out, 4), kVokOk);
+    EXPECT_EQ(std::string(out), traditional);
+    EXPECT_EQ(library_.ConvertScript(traditional.c_str(), 4, out, 2), kVokOk);
+    EXPECT_EQ(std::string(out), simplified);
+    // Single bytes stay where they are.
+    EXPECT_EQ(library_.ConvertScript(("a " + simplified + ".").c_str(), 2, out, 4), kVokOk);
+    EXPECT_EQ(std::string(out), "a " + traditional + ".");
+  }
+  EXPECT_EQ(library_.ConvertScript("\xb0\xcb", 2, out, 2), kVokOk);  // same script: a copy
+  EXPECT_STREQ(out, "\xb0\xcb");
+  EXPECT_EQ(library_.ConvertScript("\xb0\xcb", 2, out, 3), kVokBadScriptPair);
+  EXPECT_EQ(library_.ConvertScript("\xb0\xcb", 1, out, 4), kVokBadScriptPair);
+  EXPECT_EQ(library_.ConvertScript(nullptr, 2, out, 4), kVokBadArgument);
+  EXPECT_EQ(library_.ConvertScript("\xb0\xcb", 2, nullptr, 4), kVokBadArgument);
+
+  // Without the character map there is no converter: a copy still works.
+  std::filesystem::remove(tree_.Path("Data/G2bchar.tab"));
+  Restart();
+  EXPECT_EQ(library_.ConvertScript("\xb0\xcb", 2, out, 4), kVokInternalFailure);
+  EXPECT_EQ(library_.ConvertScript("\xb0\xcb", 4, out, 2), kVokInternalFailure);
+  EXPECT_EQ(library_.ConvertScript("\xb0\xcb", 4, out, 4), kVokOk);
 }
 
 TEST_F(LexiconWorkersTest, AUserLexiconFileIsApplied) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -38,6 +39,7 @@ class ScriptedWindows : public platform::WindowNotifier {
                                      std::uintptr_t wparam, std::intptr_t lparam, std::uint32_t) override {
     std::lock_guard<std::mutex> lock(mutex);
     if (!IsWindow(window)) return std::nullopt;
+    if (on_send) on_send(message, wparam);
     std::optional<std::uintptr_t> answer = std::uintptr_t{0};
     if (!send_answers.empty()) {
       answer = send_answers.front();
@@ -59,6 +61,9 @@ class ScriptedWindows : public platform::WindowNotifier {
   std::vector<std::uint32_t> refused;
   // Per send in order: the answer, or nullopt for a failed send.
   std::deque<std::optional<std::uintptr_t>> send_answers;
+  // What the window does with a sent message before it answers (writing into
+  // the record the message carries).
+  std::function<void(std::uint32_t message, std::uintptr_t wparam)> on_send;
   std::mutex mutex;
   std::vector<Delivered> delivered;
 

@@ -24,11 +24,12 @@
 #include "engine/api/result_records.h"
 #include "engine/api/shared_section.h"
 #include "engine/api/tests/engine_tree.h"
+#include "engine/api/tests/result_reading.h"
 #include "engine/api/tests/scripted_windows.h"
+#include "engine/api/tests/spoken_commands.h"
 #include "engine/api/utterance_set_file.h"
 #include "engine/api/vok_library.h"
 #include "engine/api/wave_file.h"
-#include "engine/core/lex_tree.h"
 #include "engine/core/messages.h"
 #include "tools/train_command_models/testing/trained_command_models.h"
 
@@ -39,15 +40,10 @@ namespace fs = std::filesystem;
 
 const std::string kCorpus = train_command_models::TrainedCommandModels::Corpus();
 
-// The commands as words of the lexicon (GB2312) with their pronunciations.
-struct Command {
-  const char* word;
-  const char* pron;
-  const char* wave;  // a held-out speaker's
-};
-const Command kOpen{"\xb4\xf2\xbf\xaa", "DA3-KAI1", "wav/dakai-m4.wav"};
-const Command kClose{"\xb9\xd8\xb1\xd5", "GUAN1-BI4", "wav/guanbi-m4.wav"};
-const Command kNext{"\xcf\xc2\xd2\xbb\xd2\xb3", "XIA4-YI2-YE4", "wav/xiayiye-m4.wav"};
+using Command = testing::SpokenCommand;
+const Command kOpen = testing::kOpenCommand;
+const Command kClose = testing::kCloseCommand;
+const Command kNext = testing::kNextPageCommand;
 const Command kCommands[] = {kOpen, kClose, kNext};
 
 constexpr std::uint32_t kFlags = kCommandGrammarsFlag;
@@ -57,9 +53,10 @@ struct Answer {
   std::uint32_t message = 0;  // WM_USER + n
   std::uint32_t utterance = 0;
   std::uint32_t grammar = 0;
-  std::vector<std::uint32_t> values;  // 112: the item; 116: the list
-  std::vector<std::string> texts;     // 111: the first record's texts
-  std::uint32_t count = 0;            // 111: the first record's count
+  std::vector<std::uint32_t> values;            // 112: the item; 116: the list
+  std::vector<std::string> texts;               // 111: the first record's texts
+  std::vector<std::vector<std::uint16_t>> ids;  // 111: the first record's word ids
+  std::uint32_t count = 0;                      // 111: the first record's count
 };
 
 // The client window: answers notification 100 with a grammar id of its
@@ -125,10 +122,9 @@ class SpeechClient : public testing::ScriptedWindows {
         answer.utterance = record->sequence;
         answer.grammar = record->second_word;
         answer.count = record->count;
-        if (IsTextKind(record->kind)) {
-          for (std::uint32_t i = 0; i < record->count; ++i)
-            answer.texts.emplace_back(static_cast<char* const*>(record->entries)[i]);
-        }
+        const testing::Record read = testing::Read(wparam);
+        answer.texts = read.texts;
+        answer.ids = read.ids;
         break;
       }
       case kNotifyInputLevel: {
@@ -192,19 +188,14 @@ class SpeechRecognizerTest : public ::testing::Test {
 
   // The dialect folder's lexicon with the commands after the tree's words,
   // their pronunciations, and the trained models through "Resources".
-  void WriteCommandLanguage() {
+  // `more` after the commands.
+  void WriteCommandLanguage(const std::vector<Command>& more = {}) {
     const std::string folder = tree_.Path("Data/China");
-    std::vector<std::string> words;
-    for (const Command& command : kCommands) words.emplace_back(command.word);
-    testing::WriteLanguageFiles(folder, words);
-    const auto& tree_words = testing::TreeWords();
-    const int first = static_cast<int>(tree_words.size()) + 9;
-    vok::CLexTree tree(first + static_cast<int>(words.size()), "-", false);
-    for (std::size_t w = 0; w < tree_words.size(); ++w)
-      tree.AddPronsAt(static_cast<int>(w), tree_words[w].pron, true);
-    for (std::size_t c = 0; c < words.size(); ++c)
-      tree.AddPronsAt(first + static_cast<int>(c), kCommands[c].pron, true);
-    tree.WriteBinary((folder + "/Pron").c_str());
+    std::vector<Command> commands(std::begin(kCommands), std::end(kCommands));
+    commands.insert(commands.end(), more.begin(), more.end());
+    std::vector<testing::SpokenWord> words;
+    for (const Command& command : commands) words.push_back({command.word, command.pron});
+    testing::WriteSpokenLanguageFiles(folder, words);
     fs::copy_file(models_->File("Resources"), folder + "/Resources", fs::copy_options::overwrite_existing);
   }
 
@@ -277,6 +268,26 @@ TEST_F(SpeechRecognizerTest, UnwrittenGrammarWordRoutesToGrammarZero) {
   EXPECT_EQ(answers[1].values, std::vector<std::uint32_t>{101});
 }
 
+// A dialect folder whose settings leave out the search keys: the engine's
+// own defaults serve its command networks (they read a store of their own,
+// without them, and answered every utterance with the empty pair).
+TEST_F(SpeechRecognizerTest, TheEnginesSearchDefaultsServeTheCommandNetworks) {
+  library_.Destroy();
+  std::ifstream trained(models_->File("Resources"));
+  std::string settings;
+  for (std::string line; std::getline(trained, line);) {
+    if (line.rfind("Search.", 0) != 0) settings += line + "\n";
+  }
+  tree_.WriteFile("Data/China/Resources", settings);
+  ASSERT_EQ(library_.InitializeEx(kFlags), kVokOk);
+  ASSERT_EQ(library_.SetNotification(testing::ScriptedWindows::kWindow), kVokOk);
+  AddCommands(CommandGrammar(CGrammarManager::kSingleResultCommand));
+  ASSERT_TRUE(Listen({kClose.wave}, 1));
+  const auto answers = client_.Answers();
+  EXPECT_EQ(answers[0].message, kNotifyCommand);
+  EXPECT_EQ(answers[0].values, std::vector<std::uint32_t>{101});
+}
+
 // Kind 1 answers the best item with 112, kind 3 the first item of each
 // hypothesis with 116, the best first.
 TEST_F(SpeechRecognizerTest, CommandGrammarKindsAnswerTheirItems) {
@@ -296,6 +307,96 @@ TEST_F(SpeechRecognizerTest, CommandGrammarKindsAnswerTheirItems) {
     EXPECT_EQ(answers[u].message, u < 3 ? kNotifyCommand : kNotifyMultiCommand);
     EXPECT_EQ(answers[u].grammar, static_cast<std::uint32_t>(u < 3 ? single : multi));
   }
+}
+
+// A lexicon grammar is a multi-result grammar of every word: its hypotheses
+// begin with word ids, the spoken command's first.
+TEST_F(SpeechRecognizerTest, TheLexiconAsACommandGrammar) {
+  std::int32_t grammar = -1;
+  std::uint32_t words = 0;
+  ASSERT_EQ(library_.UseLexiconAsCommandGrammar(0x11, &grammar, &words), kVokOk);
+  EXPECT_EQ(library_.engine()->grammars->kind(grammar), CGrammarManager::kMultiResultCommand);
+  const std::uint32_t first_command = static_cast<std::uint32_t>(testing::TreeWords().size()) + 9;
+  EXPECT_EQ(words, first_command + 3);
+  EXPECT_EQ(library_.UseLexiconAsCommandGrammar(0, nullptr, &words), kVokBadArgument);
+  client_.choose = [&](std::uint32_t) { return grammar; };
+  ASSERT_TRUE(Listen({kClose.wave, kNext.wave}, 2));
+  const auto answers = client_.Answers();
+  for (std::size_t u = 0; u < 2; ++u) {
+    SCOPED_TRACE(u);
+    EXPECT_EQ(answers[u].message, kNotifyMultiCommand);
+    ASSERT_FALSE(answers[u].values.empty());
+    EXPECT_EQ(answers[u].values[0], first_command + 1 + u);
+  }
+
+  // Without a pronunciation tree (the file does not read) there is no
+  // network, and the id is free again.
+  library_.Destroy();
+  tree_.WriteFile("Data/China/Pron", "unreadable");
+  ASSERT_EQ(library_.InitializeEx(kFlags), kVokOk);
+  EXPECT_EQ(library_.UseLexiconAsCommandGrammar(0x11, &grammar, &words), kVokInternalFailure);
+  EXPECT_FALSE(library_.engine()->grammars->IsValid(0));
+}
+
+// A plain grammar answers the text of its best path; an item added to it
+// later is heard at the next use of its network.
+TEST_F(SpeechRecognizerTest, APlainGrammarsNetworkFollowsItsChanges) {
+  CGrammarManager& grammars = *library_.engine()->grammars;
+  std::int32_t grammar = -1;
+  ASSERT_EQ(grammars.NewGrammar("commands", false, 0, CGrammarManager::kPlain, &grammar), kVokOk);
+  ASSERT_EQ(library_.GrammarChanged(grammar, grammars.AddItem(grammar, nullptr, kOpen.word)), kVokOk);
+  client_.choose = [&](std::uint32_t) { return grammar; };
+  ASSERT_TRUE(Listen({kOpen.wave}, 1));
+  ASSERT_EQ(library_.GrammarChanged(grammar, grammars.AddItem(grammar, nullptr, kClose.word)), kVokOk);
+  ASSERT_TRUE(Listen({kClose.wave}, 2));
+  const auto answers = client_.Answers();
+  for (std::size_t u = 0; u < 2; ++u) {
+    SCOPED_TRACE(u);
+    EXPECT_EQ(answers[u].message, kNotifyResult);
+    EXPECT_EQ(answers[u].texts, std::vector<std::string>{u == 0 ? kOpen.word : kClose.word});
+  }
+}
+
+// Dictation: a word-id result of the spoken command; the speed level drives
+// the dictation beams; a word added to the lexicon is a word of dictation
+// from then on (the radio, heard as its three characters before).
+TEST_F(SpeechRecognizerTest, DictationOfTheCommandsAndOfAnAddedWord) {
+  library_.Destroy();
+  const auto& [kShou, kYin, kJi] = testing::kRadioCharacters;
+  WriteCommandLanguage({kShou, kYin, kJi});
+  ASSERT_EQ(library_.InitializeEx(kDictationFlag), kVokOk);
+  ASSERT_EQ(library_.SetNotification(testing::ScriptedWindows::kWindow), kVokOk);
+  ASSERT_EQ(library_.SetParam(0x1002, 7), kVokOk);
+  std::uint32_t level = 0;
+  ASSERT_EQ(library_.GetParam(0x1002, &level), kVokOk);
+  EXPECT_EQ(level, 7u);
+  EXPECT_EQ(speech().PhoneBeam(), 370u);
+  client_.choose = [&](std::uint32_t) { return -1; };
+  ASSERT_TRUE(Listen({kOpen.wave, kNext.wave}, 2));
+  const auto answers = client_.Answers();
+  const std::uint16_t first_command = static_cast<std::uint16_t>(testing::TreeWords().size()) + 9;
+  for (std::size_t u = 0; u < 2; ++u) {
+    SCOPED_TRACE(u);
+    EXPECT_EQ(answers[u].message, kNotifyResult);
+    EXPECT_EQ(answers[u].grammar, 0xFFFFFFFFu);
+    ASSERT_FALSE(answers[u].ids.empty());
+    EXPECT_EQ(answers[u].ids[0],
+              std::vector<std::uint16_t>{static_cast<std::uint16_t>(first_command + 2 * u)});
+  }
+  const std::string radio = std::string(kShou.word) + kYin.word + kJi.word;
+  // The best sentence begins with the characters, then with the new word.
+  const auto shou = static_cast<std::uint16_t>(first_command + 3);
+  const auto begins = [](const std::vector<std::uint16_t>& sentence, std::vector<std::uint16_t> words) {
+    return sentence.size() >= words.size() && std::equal(words.begin(), words.end(), sentence.begin());
+  };
+  ASSERT_TRUE(Listen({testing::kRadioWave}, 3));
+  ASSERT_FALSE(client_.Answers()[2].ids.empty());
+  EXPECT_TRUE(begins(client_.Answers()[2].ids[0],
+                     {shou, static_cast<std::uint16_t>(shou + 1), static_cast<std::uint16_t>(shou + 2)}));
+  ASSERT_EQ(library_.AddWordToLexicon(radio.c_str(), 3, nullptr), kVokOk);
+  ASSERT_TRUE(Listen({testing::kRadioWave}, 4));
+  ASSERT_FALSE(client_.Answers()[3].ids.empty());
+  EXPECT_TRUE(begins(client_.Answers()[3].ids[0], {static_cast<std::uint16_t>(shou + 3)}));
 }
 
 // An item added while listening waits for the next utterance: the first
@@ -338,6 +439,10 @@ TEST_F(SpeechRecognizerTest, GrammarIdsOutsideTheCommandGrammars) {
   EXPECT_EQ(library_.SRAddCommandGrammarItem(100, 1, kOpen.pron, 1), kVokBadGrammarId);
   EXPECT_EQ(library_.SRAddCommandGrammarItem(-5, 1, kOpen.pron, 1), kVokBadGrammarId);  // no dictation
   EXPECT_EQ(library_.SRAddCommandGrammarItem(plain, 1, "", 1), kVokTextRefused);
+  // A word item whose text makes no words of the lexicon.
+  const std::int32_t command = CommandGrammar(CGrammarManager::kSingleResultCommand);
+  EXPECT_EQ(library_.SRAddCommandGrammarItem(command, 1, "\xb6\xa1", 1), kVokBadText);
+  library_.DeleteGrammar(command);
   const std::int32_t choices[] = {100, 0x7FFFFFFF, plain};
   client_.choose = [&](std::uint32_t utterance) { return choices[std::min<std::uint32_t>(utterance, 2)]; };
   ASSERT_TRUE(Listen({kOpen.wave, kOpen.wave, kOpen.wave}, 3));
@@ -392,15 +497,16 @@ TEST_F(SpeechRecognizerTest, WaveWorkers) {
   EXPECT_EQ(library_.SetWavFileInput(tree_.Path("none.wav").c_str()), kVokFileMissing);
   EXPECT_EQ(library_.IsValidWavFile(VOK_AUDIO_FIXTURE), kVokOk);
   EXPECT_EQ(library_.IsValidWavFile(tree_.Path("none.wav").c_str()), kVokFileMissing);
-  EXPECT_EQ(library_.PlaybackSentence(0, 1), kVokBadArgument);
+  // A stored utterance answers 4352, one never recorded 0.
+  EXPECT_EQ(library_.PlaybackSentence(0, 1), kVokOk);
   ASSERT_TRUE(Listen({kOpen.wave}, 1));
   // Stopping posts the level 0.
   ASSERT_FALSE(client_.levels.empty());
   EXPECT_EQ(client_.levels.back(), 0u);
-  EXPECT_EQ(library_.PlaybackSentence(0, 1), kVokOk);
-  EXPECT_EQ(library_.PlaybackSentence(7, 1), kVokBadArgument);
-  EXPECT_EQ(library_.DeleteSentences(-1), kVokOk);
   EXPECT_EQ(library_.PlaybackSentence(0, 1), kVokBadArgument);
+  EXPECT_EQ(library_.PlaybackSentence(7, 1), kVokOk);
+  EXPECT_EQ(library_.DeleteSentences(-1), kVokOk);
+  EXPECT_EQ(library_.PlaybackSentence(0, 1), kVokOk);
 }
 
 // No capture device: listening does not start; the level switch then posts

@@ -68,6 +68,17 @@ TEST_F(StartUpTest, OutcomeTable) {
   }
 }
 
+// A user folder where the wave folder cannot be made: the speech recognizer
+// has nowhere to store utterances, and start-up says which file is missing.
+TEST_F(StartUpTest, AWaveFolderThatCannotBeMadeStopsTheSpeechRecognizer) {
+  tree_.WriteFile("Users/ChinaMale/WAVE", "a file in the folder's place");
+  for (const std::uint32_t flags : {kDictationFlag, kCommandGrammarsFlag}) {
+    EXPECT_EQ(library_.InitializeEx(flags), kVokFileMissing) << flags;
+    EXPECT_FALSE(library_.started());
+  }
+  EXPECT_EQ(library_.InitializeEx(kKeyboardRecognizerFlag), kVokOk);
+}
+
 TEST_F(StartUpTest, SecondStartCreatesNothingAndRestartWorks) {
   // The lexicon comes with the data set, so the back end asks for none: a
   // start-up on a complete tree prints no error into the host's output.
@@ -134,7 +145,11 @@ TEST_F(StartUpTest, UsersAndDialects) {
   EXPECT_EQ(library_.GetNumInstalledDialectsEx(speech_folders), 0u);
 }
 
-TEST_F(StartUpTest, ResourcesDefaultsAfterStartUp) {
+// One store for the whole engine: its defaults, those of the shared data set,
+// and the dialect folder's "Resources" over them (a key it leaves out keeps
+// the engine's value).
+TEST_F(StartUpTest, OneStoreOfTheDefaultsAndTheDialectFoldersSettings) {
+  tree_.WriteFile("Data/China/Resources", "Search.PhoneBeam 500\nResource Vastel\nHMMBailOut 6.0\n");
   ASSERT_EQ(library_.InitializeEx(0), kVokOk);
   const std::string dump = tree_.Path("dump.txt");
   ASSERT_EQ(library_.engine()->resources->Write(dump.c_str()), 0);
@@ -154,10 +169,12 @@ LMBackend.ClassTrigramWordPenalty	0
 LMBackend.ClassBigramProbFloorRate	0.3
 LMBackend.CacheLMHistory	100
 LMBackend.CacheLMWeight	0.8
+LMBackend.BinaryLexiconFile	@|Data|China/Lexicon
+LMBackend.BinaryLexiconFilePI	@|Users/ChinaMale/UserLex
 Search.GenWordLattice	1
 Search.CharacterCountThreshold	0
 Search.StackSearchBeam	300
-Search.PhoneBeam	320
+Search.PhoneBeam	500
 Search.PhoneTransBeam	320
 Search.PhoneExitBeam	80
 Search.SyllableTransBeam	350
@@ -181,6 +198,13 @@ HWRSentence.DataFileTC	@|Data|China|HWRTC
 HWRSentence.DataFileRom	@|Data|China|HWRRom
 HWRSentence.DataFilePun	@|Data|China|HWRPUN
 HWRSentence.DataFileAntiGesture	@|Data|China|HWRANTIG
+HWRSentence.DataFileGesture	@|Users/ChinaMale/Gestures
+CRecognitionSystem.BinaryPronunciationFile	@|Data|China/Pron
+Vastel.HMMResource	@|Users/ChinaMale/Speech
+Vastel.SyllableTable	@|Data|China/Syllable
+Vastel.StreamWeights	1.0,0.5
+Vastel.LogDensityWeight	12.0
+Vastel.HMMBailOut	6.0
 )";
   // '|' stands for the layout's separator; files in a folder join with '/'.
   for (char& c : expected) {
@@ -215,6 +239,33 @@ TEST_F(StartUpTest, AudioLevelPrecedence) {
   EXPECT_NE(text.str().find("Other.Key\tkept"), std::string::npos);
   EXPECT_NE(text.str().find("Speech.BLevel\t50"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(tree_.Path("Users/ChinaMale/Prefs.new")));
+}
+
+// Another process names another user (or none) while the engine runs: the
+// user information follows the registry, the engine keeps its own user (the
+// audio levels stay that user's).
+TEST_F(StartUpTest, TheRunningEngineKeepsItsUserWhenTheRegistryNamesAnother) {
+  tree_.AddUser("ChinaFemale", ProfileHeader(0x10));
+  tree_.WriteFile("Users/ChinaMale/Prefs", "Speech.BLevel\t30\nSpeech.Level\t40\n");
+  tree_.WriteFile("Users/ChinaFemale/Prefs", "Speech.BLevel\t1\nSpeech.Level\t2\n");
+  ASSERT_EQ(library_.InitializeEx(0), kVokOk);
+  VokUserRecord user{};
+  machine_.WriteText(kEngineRegistryKey, "User", "ChinaFemale");
+  ASSERT_EQ(library_.GetCurrentUserInfo(&user), kVokOk);
+  EXPECT_STREQ(user.name, "ChinaFemale");
+  EXPECT_EQ(library_.SetAudioLevels(50, 60), kVokOk);
+  machine_.WriteText(kEngineRegistryKey, "User", "Nobody");
+  EXPECT_EQ(library_.GetCurrentUserInfo(&user), kVokNoCurrentUser);
+  ASSERT_TRUE(library_.current_user().has_value());
+  EXPECT_STREQ(library_.current_user()->name, "ChinaMale");
+  std::uint16_t first = 0, second = 0;
+  EXPECT_EQ(library_.GetAudioLevels(&first, &second), kVokOk);
+  EXPECT_EQ(first, 50);
+  EXPECT_EQ(second, 60);
+  std::ifstream other(tree_.Path("Users/ChinaFemale/Prefs"));
+  std::stringstream text;
+  text << other.rdbuf();
+  EXPECT_EQ(text.str(), "Speech.BLevel\t1\nSpeech.Level\t2\n");
 }
 
 TEST_F(StartUpTest, HomophonesOfTheMap) {

@@ -60,6 +60,10 @@ TEST(UtteranceStore, DeleteAllWhileRecordingKeepsTheOpenFileAndTheNumbering) {
     store.WriteFrames(kFrame);
     store.EndUtterance();
   }
+  // Only -1 means every file.
+  for (const std::int32_t other : {-2, -0x7FFFFFFF - 1}) EXPECT_EQ(store.Delete(other), kVokBadArgument);
+  EXPECT_TRUE(platform::FileExists(store.PathOf(0)));
+  EXPECT_TRUE(platform::FileExists(store.PathOf(1)));
   ASSERT_TRUE(store.BeginUtterance());
   store.WriteFrames(kFrame);
   EXPECT_EQ(store.Delete(-1), kVokFileMissing);

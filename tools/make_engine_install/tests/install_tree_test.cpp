@@ -31,6 +31,7 @@ void WriteSources(const testing_support::TemporaryDirectory& folder) {
     folder.Write(std::string("hwr/") + dialect + "/HWRSC", "model");
   }
   vok::api::testing::WriteKeyboardMap(folder.File("lang"));
+  vok::api::testing::WriteScriptConverterFiles(folder.File("lang"));
   folder.Write("speech.bin", "speech model");
 }
 
@@ -44,6 +45,7 @@ TEST(InstallTree, TheEngineStartsOnTheTree) {
     options.sources.push_back({dialect, folder.File(std::string("hwr/") + dialect)});
   }
   options.keyboard_map = folder.File("lang/Keyboard");
+  options.converter_folder = folder.File("lang");
   options.user_speech = folder.File("speech.bin");
   options.windows_path = "C:\\VOK";
   ASSERT_EQ(MakeInstallTree(options), "");
@@ -79,6 +81,11 @@ TEST(InstallTree, TheEngineStartsOnTheTree) {
     ASSERT_EQ(library.InitializeEx(vok::api::kKeyboardRecognizerFlag), vok::api::kVokOk) << name;
     // The keyboard system reads the tree's keyboard map.
     EXPECT_GT(library.engine()->keyboard->system().keyboard_map()->key_count(), 0) << name;
+    // The script converter reads the tree's files.
+    const auto& [simplified, traditional] = vok::api::testing::ScriptConverterWords()[0];
+    char converted[16] = {};
+    EXPECT_EQ(library.ConvertScript(simplified.c_str(), 2, converted, 4), vok::api::kVokOk) << name;
+    EXPECT_EQ(std::string(converted), traditional) << name;
     std::uint32_t count = 0;
     ASSERT_EQ(library.GetNumUsers(&count), vok::api::kVokOk);
     EXPECT_EQ(count, 2u);
@@ -98,6 +105,10 @@ TEST(InstallTree, MissingSourceFolderIsNamed) {
   options.out = folder.File("tree");
   options.sources.push_back({"China", folder.File("nowhere")});
   EXPECT_EQ(MakeInstallTree(options), "no folder " + folder.File("nowhere"));
+  options.sources.clear();
+  options.converter_folder = folder.File("nowhere");
+  EXPECT_NE(MakeInstallTree(options).find("cannot copy " + folder.File("nowhere/G2bchar.tab")),
+            std::string::npos);
   options.out.clear();
   EXPECT_EQ(MakeInstallTree(options), "no output folder");
 }
