@@ -18,11 +18,14 @@ packages="cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei imagemagick"
 # The sample job takes no recommended packages (npm alone recommends some
 # two hundred that it does not need to fetch one package), but the
-# certificates that npm's downloads need.
-recommends=""
+# certificates that npm's downloads need. Its 450 packages are unpacked
+# without a sync per file, which takes more than half of their installation
+# time on a virtual disk (a crash in the middle can leave a package to
+# reinstall), and its build runs on ninja.
+install_options=""
 if [ "$job" = sample ]; then
-  packages="cmake g++ make nlohmann-json3-dev libpugixml-dev libbenchmark-dev ca-certificates"
-  recommends=--no-install-recommends
+  packages="cmake g++ ninja-build nlohmann-json3-dev libpugixml-dev libbenchmark-dev ca-certificates"
+  install_options="--no-install-recommends -o Dpkg::Options::=--force-unsafe-io"
 fi
 command -v npm > /dev/null || packages="$packages npm"
 SUDO=""
@@ -54,7 +57,7 @@ for p in $packages; do
 done
 if [ -n "$missing" ]; then
   [ "$updated" = yes ] || update_index
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $recommends $missing
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $install_options $missing
 fi
 
 # User-mode emulation of 32-bit programs, for the Windows suites of the
