@@ -121,15 +121,17 @@ for language in zh-TW zh-CN; do
   fi
 done
 
-# Held-out text of other registers than the documentation, for the keyboard
-# and script conversion benchmarks, pinned and copied out of the packages
-# without installing them; no generator reads these packages
-# (tools/prepare_heldout_text.sh makes the sets):
+# Held-out text of other registers than the documentation, for the keyboard,
+# script conversion and speech benchmarks, pinned and copied out of the
+# packages without installing them; no generator reads these packages
+# (tools/prepare_heldout_text.sh and tools/prepare_speech_heldout_voices.sh
+# make the sets):
 # - the Chinese dummy-text package of TeX Live (zhlipsum 1.2.0, LPPL 1.3c):
 #   Lu Xun's story "Zhufu" (fiction with dialogue) and an encyclopedia
 #   article on aspirin;
 # - the Chinese fortune file of fortunes-zh 2.98 (GPL-3+): its folk proverbs
-#   (sayings, the spoken register);
+#   (sayings, the spoken register), and the modern prose that the speech
+#   benchmark's held-out voices read (tools/prepare_speech_heldout_voices.sh);
 # - the GNOME desktop help in Simplified Chinese (CC BY-SA 3.0; documentation
 #   of another kind than the LibreOffice help the China model counts).
 heldout_sources=data/generated/heldout-sources
