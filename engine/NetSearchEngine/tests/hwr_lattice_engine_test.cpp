@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/NetSearchEngine/tests/hwr_test_support.h"
+#include "engine/core/tests/test_support.h"
 #include "engine/core/back_trace_table.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/lexicon.h"
@@ -477,7 +478,7 @@ TEST_F(HwrLatticeEngineTest, StrokeFileRunsAsOneRequest) {
 }
 
 TEST_F(HwrLatticeEngineTest, HeaderNamesSyllablesAndSyllableLength) {
-  std::FILE* log = std::tmpfile();
+  std::FILE* log = vok_test::ScratchStream();
   vok::SetLogStream(log);
   engine_.PrintHeader();
   vok::SetLogStream(nullptr);

@@ -28,6 +28,7 @@
 #include "tests/support/temporary_directory.h"
 #include "tools/train_acoustic_model/wave_file.h"
 #include "tools/train_command_models/testing/trained_command_models.h"
+#include "engine/core/tests/test_support.h"
 
 namespace vok_test {
 namespace {
@@ -86,7 +87,7 @@ class FileSession {
 class CommandAudioTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    quiet_ = std::tmpfile();
+    quiet_ = vok_test::ScratchStream();
     vok::SetMessageStreams(quiet_, quiet_);
     models_ = new train_command_models::TrainedCommandModels;
     if (!models_->trained()) return;

@@ -19,6 +19,7 @@
 #include "engine/core/messages.h"
 #include "engine/core/resources.h"
 #include "engine/core/symbol_table.h"
+#include "engine/core/tests/test_support.h"
 
 namespace vok_test {
 
@@ -116,7 +117,7 @@ class NetSearchTest : public ::testing::Test {
     return arcs;
   }
 
-  std::FILE* quiet_ = std::tmpfile();
+  std::FILE* quiet_ = vok_test::ScratchStream();
   vok::Resources resources_;
   std::unique_ptr<vok_testing::ScriptedAcoustics> acoustics_;
   std::unique_ptr<vok::BackTraceTable> table_;

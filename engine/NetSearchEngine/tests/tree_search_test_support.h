@@ -116,7 +116,7 @@ class TreeSearchTest : public ::testing::Test {
 
   static vok::SearchParameters DefaultBeams() { return vok_testing::DictationBeams(); }
 
-  std::FILE* quiet_ = std::tmpfile();
+  std::FILE* quiet_ = vok_test::ScratchStream();
   vok::Resources resources_;
   std::unique_ptr<vok_testing::ScriptedAcoustics> acoustics_;
   std::unique_ptr<vok::BackTraceTable> table_;

@@ -195,7 +195,7 @@ TEST(ConfusionLatticeEngineTest, ReadsTheConfusionFileAndReportsItsMemory) {
   engine.ProcessText(kSimplified[1]);
   EXPECT_EQ(Entries(table), (EntryMap{{{2, 0, language.lexicon->StringToWordID(kTraditional[0])}, 0}}));
   EXPECT_EQ(engine.GetMemoryUsage(), engine.confusion_map()->MemoryUse() + 620);
-  std::FILE* header = std::tmpfile();
+  std::FILE* header = vok_test::ScratchStream();
   engine.PrintHeaderTo(header);
   const std::string text = vok_test::CapturedLog::ReadAll(header);
   std::fclose(header);

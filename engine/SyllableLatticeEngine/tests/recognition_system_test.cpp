@@ -348,7 +348,7 @@ TEST_F(RecognitionSystemTest, ARefusedWaveFileIsNoUtterance) {
 
 TEST_F(RecognitionSystemTest, TheConsoleDriverRunsAnUtterancePerLine) {
   auto system = System();
-  std::FILE* console = std::tmpfile();
+  std::FILE* console = vok_test::ScratchStream();
   ASSERT_NE(console, nullptr);
   std::fputs("-Search.PhoneBeam 330\n\n-q\n", console);
   std::rewind(console);

@@ -233,7 +233,7 @@ TEST_F(DecodingSystemTest, EmptyTableGivesNoSentence) {
 TEST_F(DecodingSystemTest, ConsoleLines) {
   TestSystem system(back_end_.get(), *options_, {});
   auto feed = [&](const char* line) {
-    std::FILE* input = std::tmpfile();
+    std::FILE* input = vok_test::ScratchStream();
     std::fputs(line, input);
     std::rewind(input);
     const int result = system.ReadResourceLine(options_.get(), input);
@@ -256,7 +256,7 @@ TEST_F(DecodingSystemTest, ConsoleLines) {
 
   // An overlong line is taken up to its first kilobyte; the rest of it, here a
   // "-q", is dropped rather than read as the next line.
-  std::FILE* input = std::tmpfile();
+  std::FILE* input = vok_test::ScratchStream();
   std::fputs(("-Search.StackSearchBeam 150" + std::string(3000, ' ') + "-q\n-n\n").c_str(), input);
   std::rewind(input);
   EXPECT_EQ(system.ReadResourceLine(options_.get(), input), 0);

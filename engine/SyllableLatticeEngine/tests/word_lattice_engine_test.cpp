@@ -203,7 +203,7 @@ TEST_F(WordLatticeEngineTest, ReportsAndHeader) {
   vok::SetLogResources(nullptr);
 
   EXPECT_EQ(engine.GetMemoryUsage(), 616);
-  std::FILE* header = std::tmpfile();
+  std::FILE* header = vok_test::ScratchStream();
   engine.PrintHeaderTo(header);
   const std::string rule(49, '-');
   EXPECT_EQ(

@@ -14,6 +14,7 @@
 #include "tests/support/temporary_directory.h"
 #if !defined(_WIN32)
 #include "tests/support/file_size_limit.h"
+#include "engine/core/tests/test_support.h"
 #endif
 
 namespace vok::api {
@@ -307,7 +308,7 @@ TEST(AudioSession, UtterancesThatCannotBeStoredWholeAreDroppedAndReported) {
   const std::string path = rig.folder.File("input.wav");
   WriteWave(path, FixtureSamples(), 11025);
   const bool dropped = testing_support::RunWithFileSizeLimit(kWaveHeaderBytes + 20 * kFrameSamples * 2, [&] {
-    std::FILE* errors = std::tmpfile();
+    std::FILE* errors = vok_test::ScratchStream();
     vok::SetMessageStreams(nullptr, errors);
     if (rig.session->SelectInputFile(path.c_str()) != kVokOk || !rig.session->Start()) return false;
     rig.WaitForFile();

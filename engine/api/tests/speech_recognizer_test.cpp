@@ -32,6 +32,7 @@
 #include "engine/api/wave_file.h"
 #include "engine/core/messages.h"
 #include "tools/train_command_models/testing/trained_command_models.h"
+#include "engine/core/tests/test_support.h"
 
 namespace vok::api {
 namespace {
@@ -152,7 +153,7 @@ class SpeechClient : public testing::ScriptedWindows {
 class SpeechRecognizerTest : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
-    quiet_ = std::tmpfile();
+    quiet_ = vok_test::ScratchStream();
     vok::SetMessageStreams(quiet_, quiet_);
     models_ = new train_command_models::TrainedCommandModels;
   }

@@ -10,6 +10,7 @@
 #include "engine/core/messages.h"
 #include "engine/core/net_node.h"
 #include "engine/core/symbol_table.h"
+#include "engine/core/tests/test_support.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::multiset<std::string> Arcs(const GrammarUnit& unit) {
 
 class CapturedLog {
  public:
-  CapturedLog() : file_(std::tmpfile()) { vok::SetLogStream(file_); }
+  CapturedLog() : file_(vok_test::ScratchStream()) { vok::SetLogStream(file_); }
   ~CapturedLog() {
     vok::SetLogStream(nullptr);
     std::fclose(file_);
@@ -208,7 +209,7 @@ TEST(GrammarUnitTest, NodeRecordsWrittenAndReadBack) {
   unit.AddPath(path, 3, unit.start_node(), unit.end_node());
   unit.AddTransition(unit.Node(2), unit.Node(2), vok::kLabelFiller, -5);
   unit.AddTransition(unit.start_node(), unit.end_node(), vok::NonterminalLabel(4), 300);
-  std::FILE* stream = std::tmpfile();
+  std::FILE* stream = vok_test::ScratchStream();
   ASSERT_NE(stream, nullptr);
   for (int i = 0; i < unit.NodeCount(); ++i) ASSERT_EQ(unit.Node(i)->Write(stream), 0) << i;
   GrammarUnit read("CITY", nullptr);
@@ -226,7 +227,7 @@ TEST(GrammarUnitTest, NodeRecordBytes) {
                               0, 0, 0, 5, '\xFF', '\xE4', 0, 0, 0, 0, 0, 0, 0, 1};
   GrammarUnit unit("U", nullptr);
   unit.AddTransition(unit.start_node(), unit.end_node(), 5, -28);
-  std::FILE* stream = std::tmpfile();
+  std::FILE* stream = vok_test::ScratchStream();
   ASSERT_EQ(unit.start_node()->Write(stream), 0);
   EXPECT_EQ(StreamBytes(stream), record);
 
@@ -241,7 +242,7 @@ TEST(GrammarUnitTest, NodeRecordBytes) {
   for (const Case& c : refused) {
     std::string bytes = record;
     bytes[c.at] = c.value;
-    std::FILE* in = std::tmpfile();
+    std::FILE* in = vok_test::ScratchStream();
     std::fwrite(bytes.data(), 1, bytes.size(), in);
     std::rewind(in);
     GrammarUnit target("U", nullptr);

@@ -320,7 +320,7 @@ TEST_F(GrammarTest, ExpansionCopiesUnitsWithTheReferenceWeightOnStartArcs) {
 }
 
 TEST_F(GrammarTest, ExpansionFailures) {
-  vok::SetLogStream(std::tmpfile());
+  vok::SetLogStream(vok_test::ScratchStream());
   {
     // Left recursion: expanded 254 times, reported at the 255th.
     auto grammar = Load("%BEGIN <TOP>\n<TOP> qu\n| ha\n%END\n");
@@ -513,7 +513,7 @@ TEST_F(GrammarTest, RemoveItemKeepsArcsOtherItemsUse) {
   EXPECT_EQ(Words(*filler, 0), accepted);
   // An item whose arcs all carry other items too stays, with a message.
   auto shared = Load("%BEGIN <TOP>\n( qu | ha ) ( ng | beij )\n%END\n");
-  vok::SetLogStream(std::tmpfile());
+  vok::SetLogStream(vok_test::ScratchStream());
   const Sequences before = Words(*shared, 0);
   vok::GrammarPhrase* qu_ng = shared->NewPhrase();
   ASSERT_EQ(shared->AppendToPhrase(qu_ng, "qu", 0), 0);
@@ -537,7 +537,7 @@ TEST_F(GrammarTest, MergingGrammars) {
   CGrammar other_city(
       WriteFile("other.txt", "%BEGIN <MAIN>\nha <CITY>\n%END\n%BEGIN <CITY>\nng\n%END\n").c_str(), 600);
   CGrammar* others[] = {cities.get(), &other_city, nullptr};
-  vok::SetLogStream(std::tmpfile());
+  vok::SetLogStream(vok_test::ScratchStream());
   CGrammar merged("<ALL>", 600, nullptr, others);
   std::FILE* log = vok::GetLogStream();
   std::rewind(log);
@@ -567,7 +567,7 @@ TEST_F(GrammarTest, RemoveUnusedSymbolsRelabelsTheArcs) {
 
 TEST_F(GrammarTest, DumpsNameEveryLabel) {
   auto grammar = Load(kCityGrammar);
-  vok::SetLogStream(std::tmpfile());
+  vok::SetLogStream(vok_test::ScratchStream());
   grammar->unit(0)->Dump(&grammar->words(), &grammar->unit_names());
   grammar->unit(0)->Dump(nullptr, nullptr);
   std::FILE* log = vok::GetLogStream();
@@ -745,7 +745,7 @@ TEST_F(GrammarTest, PoolLimitsFailCleanly) {
           "%BEGIN <TOP>\n<A> <A> <A> <A>\n%END\n%BEGIN <A>\n<B> <B> <B>\n%END\n%BEGIN <B>\nqu ha ng\n%END\n")
           .c_str(),
       1);
-  vok::SetLogStream(std::tmpfile());
+  vok::SetLogStream(vok_test::ScratchStream());
   EXPECT_EQ(nested->GetNetwork(), nullptr);
   std::fclose(vok::GetLogStream());
   vok::SetLogStream(nullptr);
@@ -756,7 +756,7 @@ TEST_F(GrammarTest, MergeReportsNamesThatFindNoSlot) {
   for (int i = 0; i < 500; ++i) text += "%BEGIN <U" + std::to_string(i) + ">\nw\n%END\n";
   auto full = Load(text);
   auto other = std::make_unique<CGrammar>(WriteFile("o.txt", "%BEGIN <NEW>\nqu\n%END\n").c_str(), 600);
-  vok::SetLogStream(std::tmpfile());
+  vok::SetLogStream(vok_test::ScratchStream());
   EXPECT_EQ(full->AddGrammar(*other), -1);
   std::fclose(vok::GetLogStream());
   vok::SetLogStream(nullptr);

@@ -10,6 +10,7 @@
 
 #include "engine/core/messages.h"
 #include "engine/core/timing_stats.h"
+#include "engine/core/tests/test_support.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TEST(CAlternativeList, StableDescendingAndBounded) {
 
 class LogCapture {
  public:
-  LogCapture() : log_(std::tmpfile()) { vok::SetLogStream(log_); }
+  LogCapture() : log_(vok_test::ScratchStream()) { vok::SetLogStream(log_); }
   ~LogCapture() {
     vok::SetLogStream(nullptr);
     std::fclose(log_);

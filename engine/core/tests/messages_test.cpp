@@ -69,7 +69,7 @@ TEST_F(MessagesTest, LogIsDroppedWhileTheStreamIsStandardOutput) {
 }
 
 TEST_F(MessagesTest, LogFollowsVerbosity) {
-  std::FILE* log = std::tmpfile();
+  std::FILE* log = vok_test::ScratchStream();
   ASSERT_NE(log, nullptr);
   vok::SetLogStream(log);
   vok::Resources resources;

@@ -11,6 +11,7 @@
 #include "engine/core/messages.h"
 #include "engine/core/string_map.h"
 #include "engine/core/symbol_table.h"
+#include "engine/core/tests/test_support.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST_F(ScoringTest, LongSentencesAreRefused) {
 }
 
 TEST_F(ScoringTest, PrintsThroughTheLog) {
-  std::FILE* log = std::tmpfile();
+  std::FILE* log = vok_test::ScratchStream();
   ASSERT_NE(log, nullptr);
   vok::SetLogStream(log);
   scoring_.PrintSentenceStats();  // nothing compared: percent -1, nothing printed

@@ -2,19 +2,50 @@
 // variables, byte strings.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "engine/core/messages.h"
 
 namespace vok_test {
 
+// A stream on a new file of this process's own in the test folder, for
+// reading and writing, gone once it is closed. ScratchStream() is not used:
+// the Windows runtime makes its files in the root of the current drive and
+// now and then gives none, and a capture then went elsewhere unnoticed.
+inline std::FILE* ScratchStream() {
+  static std::atomic<unsigned> count{0};
+#if defined(_WIN32)
+  const int process = _getpid();
+#else
+  const int process = static_cast<int>(getpid());
+#endif
+  const std::string path = ::testing::TempDir() + "scratch_" + std::to_string(process) + "_" +
+                           std::to_string(count++);
+#if defined(_WIN32)
+  return std::fopen(path.c_str(), "w+bD");  // D: deleted when closed
+#else
+  std::FILE* stream = std::fopen(path.c_str(), "w+b");
+  if (stream) std::remove(path.c_str());
+  return stream;
+#endif
+}
+
 // Sends the printers' standard output and error stream to temporary files for
 // the life of the object.
 class CapturedMessages {
  public:
-  CapturedMessages() : out_(std::tmpfile()), err_(std::tmpfile()) { vok::SetMessageStreams(out_, err_); }
+  CapturedMessages() : out_(ScratchStream()), err_(ScratchStream()) { vok::SetMessageStreams(out_, err_); }
   ~CapturedMessages() {
     vok::SetMessageStreams(nullptr, nullptr);
     if (out_) std::fclose(out_);
@@ -46,7 +77,7 @@ class CapturedMessages {
 // Sends the log stream to a temporary file for the life of the object.
 class CapturedLogStream {
  public:
-  CapturedLogStream() : file_(std::tmpfile()) { vok::SetLogStream(file_); }
+  CapturedLogStream() : file_(ScratchStream()) { vok::SetLogStream(file_); }
   ~CapturedLogStream() {
     vok::SetLogStream(nullptr);
     if (file_) std::fclose(file_);

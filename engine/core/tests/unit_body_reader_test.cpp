@@ -9,6 +9,7 @@
 #include "engine/core/grammar_unit.h"
 #include "engine/core/symbol_table.h"
 #include "engine/core/unit_body_reader.h"
+#include "engine/core/tests/test_support.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ class UnitBodyTest : public ::testing::Test {
   // Reads the text as consecutive bodies into fresh units (body `bad_body`
   // must end at a bad reference), returns the sequences of the last one.
   Sequences Read(const std::string& text, int bodies = 1, int bad_body = -1) {
-    std::FILE* stream = std::tmpfile();
+    std::FILE* stream = vok_test::ScratchStream();
     std::fputs(text.c_str(), stream);
     std::rewind(stream);
     Sequences result;
@@ -124,7 +125,7 @@ TEST_F(UnitBodyTest, UnknownReferenceEndsTheBodyAndKeepsWhatWasRead) {
 }
 
 TEST_F(UnitBodyTest, WeightsAndNodesOfTheReadUnit) {
-  std::FILE* stream = std::tmpfile();
+  std::FILE* stream = vok_test::ScratchStream();
   std::fputs("a$0.5 b$1\n", stream);
   std::rewind(stream);
   vok::GrammarUnit unit(nullptr);
