@@ -10,8 +10,8 @@
 #include "engine/SyllableLatticeEngine/testing/language_fixture.h"
 #include "engine/core/back_trace_table.h"
 #include "engine/core/core_lm.h"
+#include "engine/core/files/messages.h"
 #include "engine/core/lexicon.h"
-#include "engine/core/messages.h"
 #include "engine/core/string_map.h"
 #include "fuzz/fuzz_support.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/core/core_lm.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 #include "engine/core/symbol_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
-#include "engine/core/messages.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/resources.h"
 #include "engine/core/symbol_table.h"
 #include "fuzz/fuzz_support.h"
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/files/messages.h"
 #include "engine/core/lex_tree.h"
-#include "engine/core/messages.h"
 #include "engine/core/syllable_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 #include "engine/core/string_map.h"
 #include "engine/core/symbol_table.h"
 #include "fuzz/fuzz_support.h"

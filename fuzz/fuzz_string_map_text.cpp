@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 #include "engine/core/string_map.h"
 #include "fuzz/fuzz_support.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 #include "engine/core/symbol_table.h"
 #include "fuzz/fuzz_support.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "engine/core/core_lm.h"
+#include "engine/core/files/messages.h"
 #include "engine/core/lexicon.h"
-#include "engine/core/messages.h"
 
 namespace lexicon_fuzz {
 

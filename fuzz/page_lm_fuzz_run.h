@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/files/messages.h"
 #include "engine/core/hypothesis.h"
-#include "engine/core/messages.h"
 #include "engine/core/page_lm.h"
 #include "engine/core/symbol_table.h"
 

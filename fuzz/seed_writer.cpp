@@ -16,7 +16,7 @@
 #include "engine/LIB_C_rHMMDataBase/testing/synthetic_hmm_model.h"
 #include "engine/api/utterance_set_file.h"
 #include "engine/api/wave_file.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 #include "engine/core/string_map.h"
 #include "engine/core/symbol_table.h"
 #include "engine/core/testing/grammar_writer.h"

@@ -33,13 +33,13 @@
 #include "engine/SyllableLatticeEngine/testing/language_fixture.h"
 #include "engine/core/back_trace_table.h"
 #include "engine/core/core_lm.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/files/text.h"
 #include "engine/core/hypothesis.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/lexicon.h"
-#include "engine/core/resources.h"
 #include "engine/core/scoring.h"
 #include "engine/core/syllable_table.h"
-#include "engine/core/text.h"
 #include "tools/recognize_speech/dictation_recognizer.h"
 
 namespace {

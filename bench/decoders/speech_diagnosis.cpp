@@ -31,7 +31,7 @@
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_memory.h"
 #include "engine/NetSearchEngine/testing/dictation_beams.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 #include "engine/core/scoring.h"
 #include "engine/core/syllable_table.h"
 #include "engine/core/symbol_table.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 #include "engine/core/symbol_table.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "engine/SyllableLatticeEngine/required_option.h"
 #include "engine/core/back_trace_table.h"
+#include "engine/core/files/messages.h"
 #include "engine/core/grammar_unit.h"
 #include "engine/core/lex_tree.h"
-#include "engine/core/messages.h"
 
 namespace vok {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/NetSearchEngine/tree_search_engine.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 #include "engine/core/ptr_array.h"
 
 namespace vok {

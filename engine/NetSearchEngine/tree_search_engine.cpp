@@ -11,11 +11,11 @@
 #include "engine/SyllableLatticeEngine/required_option.h"
 #include "engine/core/back_trace_table.h"
 #include "engine/core/core_lm.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/resources.h"
 #include "engine/core/hypothesis.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/log_score.h"
-#include "engine/core/messages.h"
-#include "engine/core/resources.h"
 #include "engine/core/syllable_table.h"
 #include "engine/core/symbol_table.h"
 

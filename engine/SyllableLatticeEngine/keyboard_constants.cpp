@@ -6,9 +6,9 @@
 #include "engine/SyllableLatticeEngine/p2h_system.h"
 #include "engine/SyllableLatticeEngine/pl_engine.h"
 #include "engine/core/core_lm.h"
+#include "engine/core/files/text.h"
 #include "engine/core/page_lm.h"
 #include "engine/core/syllable_table.h"
-#include "engine/core/text.h"
 
 namespace vok {
 

@@ -7,10 +7,10 @@
 #include "engine/SyllableLatticeEngine/word_lattice_engine.h"
 #include "engine/core/back_trace_table.h"
 #include "engine/core/core_lm.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/resources.h"
 #include "engine/core/lexicon.h"
-#include "engine/core/messages.h"
 #include "engine/core/page_lm.h"
-#include "engine/core/resources.h"
 
 namespace vok {
 

@@ -12,12 +12,12 @@
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/SyllableLatticeEngine/required_option.h"
 #include "engine/core/back_trace_table.h"
-#include "engine/core/binary_copy.h"
+#include "engine/core/files/binary_copy.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/resources.h"
 #include "engine/core/hypothesis.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/log_score.h"
-#include "engine/core/messages.h"
-#include "engine/core/resources.h"
 #include "engine/core/scoring.h"
 
 namespace vok {

@@ -6,13 +6,13 @@
 
 #include "engine/SyllableLatticeEngine/required_option.h"
 #include "engine/core/core_lm.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/resources.h"
 #include "engine/core/hypothesis.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/lexicon.h"
 #include "engine/core/log_score.h"
-#include "engine/core/messages.h"
 #include "engine/core/page_lm.h"
-#include "engine/core/resources.h"
 
 namespace vok {
 

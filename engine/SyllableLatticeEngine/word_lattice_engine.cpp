@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/core/back_trace_table.h"
+#include "engine/core/files/resources.h"
 #include "engine/core/lexicon.h"
-#include "engine/core/resources.h"
 #include "engine/core/string_map.h"
 
 namespace vok {

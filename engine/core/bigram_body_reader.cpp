@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/file_io.h"
+#include "engine/core/files/file_io.h"
+#include "engine/core/files/messages.h"
 #include "engine/core/grammar_unit.h"
-#include "engine/core/messages.h"
 #include "engine/core/symbol_table.h"
 #include "engine/core/unit_body_reader.h"
 

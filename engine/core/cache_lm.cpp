@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/files/messages.h"
+#include "engine/core/files/resources.h"
 #include "engine/core/log_score.h"
-#include "engine/core/messages.h"
-#include "engine/core/resources.h"
 
 namespace vok {
 

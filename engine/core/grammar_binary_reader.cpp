@@ -7,11 +7,11 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/core/file_io.h"
+#include "engine/core/files/file_io.h"
+#include "engine/core/files/messages.h"
 #include "engine/core/grammar.h"
-#include "engine/core/unit_node.h"
-#include "engine/core/messages.h"
 #include "engine/core/symbol_table.h"
+#include "engine/core/unit_node.h"
 
 namespace vok {
 

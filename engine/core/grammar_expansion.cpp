@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/files/messages.h"
 #include "engine/core/grammar.h"
 #include "engine/core/grammar_owner.h"
-#include "engine/core/messages.h"
 #include "engine/core/scoring.h"
 #include "engine/core/symbol_table.h"
 

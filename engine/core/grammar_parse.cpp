@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/files/messages.h"
 #include "engine/core/grammar.h"
 #include "engine/core/hypothesis.h"
-#include "engine/core/messages.h"
 #include "engine/core/symbol_table.h"
 
 namespace vok {

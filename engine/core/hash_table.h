@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/core/files/messages.h"
 #include "engine/core/memory.h"
-#include "engine/core/messages.h"
 
 namespace vok {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/byte_order.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/byte_order.h"
+#include "engine/core/files/messages.h"
 #include "platform/file_access.h"
 
 namespace vok {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/byte_order.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/byte_order.h"
+#include "engine/core/files/messages.h"
 
 namespace vok {
 namespace {

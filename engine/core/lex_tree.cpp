@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/byte_order.h"
-#include "engine/core/file_io.h"
-#include "engine/core/messages.h"
-#include "engine/core/replacing_file.h"
+#include "engine/core/files/byte_order.h"
+#include "engine/core/files/file_io.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/replacing_file.h"
+#include "engine/core/files/text.h"
+#include "engine/core/files/token_scan.h"
 #include "engine/core/revision.h"
 #include "engine/core/syllable_table.h"
-#include "engine/core/text.h"
-#include "engine/core/token_scan.h"
 
 namespace vok {
 

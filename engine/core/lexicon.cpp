@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "engine/core/core_lm.h"
-#include "engine/core/file_io.h"
+#include "engine/core/files/file_io.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/replacing_file.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/files/token_scan.h"
 #include "engine/core/hypothesis.h"
 #include "engine/core/lex_tree.h"
-#include "engine/core/messages.h"
 #include "engine/core/page_lm.h"
-#include "engine/core/replacing_file.h"
-#include "engine/core/resources.h"
 #include "engine/core/scoring.h"
-#include "engine/core/token_scan.h"
 
 namespace vok {
 

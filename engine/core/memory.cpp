@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 
 namespace vok {
 namespace {

@@ -1,6 +1,6 @@
 #include "engine/core/net_node.h"
 
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 #include "engine/core/symbol_table.h"
 
 namespace vok {

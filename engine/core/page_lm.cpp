@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/byte_order.h"
-#include "engine/core/file_io.h"
+#include "engine/core/files/byte_order.h"
+#include "engine/core/files/file_io.h"
+#include "engine/core/files/messages.h"
 #include "engine/core/hypothesis.h"
 #include "engine/core/log_score.h"
-#include "engine/core/messages.h"
 #include "engine/core/semi_class_trigram.h"
 #include "engine/core/symbol_table.h"
 

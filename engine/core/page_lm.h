@@ -12,8 +12,8 @@
 
 #include "engine/core/class_tokens.h"
 
+#include "engine/core/files/paged_file.h"
 #include "engine/core/page_lm_cache.h"
-#include "engine/core/paged_file.h"
 #include "engine/core/timing_stats.h"
 
 namespace vok {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/byte_order.h"
+#include "engine/core/files/byte_order.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/paged_file.h"
 #include "engine/core/log_score.h"
-#include "engine/core/messages.h"
-#include "engine/core/paged_file.h"
 
 namespace vok {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/byte_order.h"
-#include "engine/core/file_io.h"
+#include "engine/core/files/byte_order.h"
+#include "engine/core/files/file_io.h"
+#include "engine/core/files/messages.h"
 #include "engine/core/log_score.h"
-#include "engine/core/messages.h"
 #include "engine/core/page_lm_cache.h"
 
 namespace vok {

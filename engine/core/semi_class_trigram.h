@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/paged_file.h"
+#include "engine/core/files/paged_file.h"
 #include "engine/core/symbol_table.h"
 
 namespace vok {

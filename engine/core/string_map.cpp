@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/file_io.h"
-#include "engine/core/messages.h"
-#include "engine/core/replacing_file.h"
+#include "engine/core/files/file_io.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/replacing_file.h"
+#include "engine/core/files/text.h"
 #include "engine/core/symbol_table.h"
-#include "engine/core/text.h"
 
 namespace vok {
 namespace {

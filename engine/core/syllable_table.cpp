@@ -3,15 +3,15 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/binary_copy.h"
-#include "engine/core/byte_order.h"
-#include "engine/core/file_io.h"
+#include "engine/core/files/binary_copy.h"
+#include "engine/core/files/byte_order.h"
+#include "engine/core/files/file_io.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/replacing_file.h"
+#include "engine/core/files/text.h"
+#include "engine/core/files/token_scan.h"
 #include "engine/core/hypothesis.h"
-#include "engine/core/messages.h"
-#include "engine/core/replacing_file.h"
 #include "engine/core/scoring.h"
-#include "engine/core/text.h"
-#include "engine/core/token_scan.h"
 
 namespace vok {
 

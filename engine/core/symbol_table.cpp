@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/file_io.h"
+#include "engine/core/files/file_io.h"
+#include "engine/core/files/messages.h"
 #include "engine/core/fixed_random.h"
 #include "engine/core/hash_table.h"
-#include "engine/core/messages.h"
 
 namespace vok {
 

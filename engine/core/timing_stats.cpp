@@ -1,6 +1,6 @@
 #include "engine/core/timing_stats.h"
 
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 
 namespace vok {
 

@@ -1,6 +1,6 @@
 #include "engine/core/unit_node.h"
 
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 
 namespace vok {
 

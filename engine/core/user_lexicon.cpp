@@ -3,11 +3,11 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/core/byte_order.h"
-#include "engine/core/file_io.h"
+#include "engine/core/files/byte_order.h"
+#include "engine/core/files/file_io.h"
+#include "engine/core/files/replacing_file.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/lexicon.h"
-#include "engine/core/replacing_file.h"
 
 namespace vok {
 

@@ -4,7 +4,7 @@
 
 #include "engine/SyllableLatticeEngine/converter_files.h"
 #include "engine/SyllableLatticeEngine/pc_system.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 #include "engine/core/string_map.h"
 
 namespace tools {

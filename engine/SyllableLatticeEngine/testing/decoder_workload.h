@@ -9,9 +9,9 @@
 #include <string>
 
 #include "engine/core/core_lm.h"
+#include "engine/core/files/resources.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/lexicon.h"
-#include "engine/core/resources.h"
 
 namespace vok {
 class BackTraceTable;

@@ -13,9 +13,9 @@
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
 #include "engine/core/back_trace_table.h"
 #include "engine/core/cache_lm.h"
+#include "engine/core/files/resources.h"
 #include "engine/core/hypothesis.h"
 #include "engine/core/log_score.h"
-#include "engine/core/resources.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/SyllableLatticeEngine/testing/decoder_workload.h"
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
 #include "engine/core/back_trace_table.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
 #include "engine/SyllableLatticeEngine/word_lattice_engine.h"
 #include "engine/core/back_trace_table.h"
+#include "engine/core/files/resources.h"
 #include "engine/core/hypothesis.h"
-#include "engine/core/resources.h"
 
 namespace {
 

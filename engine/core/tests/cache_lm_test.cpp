@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/core/core_lm.h"
+#include "engine/core/files/resources.h"
 #include "engine/core/log_score.h"
-#include "engine/core/resources.h"
 #include "test_support.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/files/messages.h"
 #include "engine/core/fixed_random.h"
 #include "engine/core/hash_table.h"
 #include "engine/core/memory.h"
-#include "engine/core/messages.h"
 #include "engine/core/object_mem_mgr.h"
 #include "engine/core/priority_queue.h"
 #include "engine/core/ptr_array.h"

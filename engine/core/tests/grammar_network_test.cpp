@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/files/messages.h"
 #include "engine/core/grammar_unit.h"
-#include "engine/core/messages.h"
 #include "engine/core/net_node.h"
 #include "engine/core/symbol_table.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/byte_order.h"
+#include "engine/core/files/byte_order.h"
 #include "engine/core/testing/hwr_model_writer.h"
 #include "engine/core/tests/test_support.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/files/messages.h"
 #include "engine/core/hypothesis.h"
 #include "engine/core/log_score.h"
-#include "engine/core/messages.h"
 #include "engine/core/page_lm_cache.h"
 #include "engine/core/semi_class_trigram.h"
 #include "engine/core/symbol_table.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 #include "engine/core/string_map.h"
 #include "engine/core/symbol_table.h"
 

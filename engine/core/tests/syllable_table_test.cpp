@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/files/messages.h"
 #include "engine/core/hypothesis.h"
-#include "engine/core/messages.h"
 #include "engine/core/scoring.h"
 #include "engine/core/tests/test_support.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 #include "engine/core/tests/test_support.h"
 #include "tests/support/temporary_directory.h"
 

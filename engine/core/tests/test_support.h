@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 
 namespace vok_test {
 

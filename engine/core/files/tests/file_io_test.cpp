@@ -1,4 +1,4 @@
-#include "engine/core/file_io.h"
+#include "engine/core/files/file_io.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/byte_order.h"
+#include "engine/core/files/byte_order.h"
 #include "engine/core/tests/test_support.h"
 #include "tests/support/temporary_directory.h"
 

@@ -1,4 +1,4 @@
-#include "engine/core/token_scan.h"
+#include "engine/core/files/token_scan.h"
 
 #include <gtest/gtest.h>
 

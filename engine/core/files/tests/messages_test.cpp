@@ -1,4 +1,4 @@
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 #include "engine/core/tests/test_support.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 
 #include <array>
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
 
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 
 namespace vok {
 namespace {

@@ -1,11 +1,11 @@
-#include "engine/core/file_io.h"
+#include "engine/core/files/file_io.h"
 
 #include <cstring>
 #include <vector>
 
-#include "engine/core/byte_order.h"
-#include "engine/core/messages.h"
-#include "engine/core/text.h"
+#include "engine/core/files/byte_order.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/text.h"
 
 #if defined(_WIN32)
 #include <io.h>

@@ -2,7 +2,7 @@
 // text form, so that the next start reads the binary form instead.
 #pragma once
 
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 
 namespace vok {
 

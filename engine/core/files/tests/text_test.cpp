@@ -1,4 +1,4 @@
-#include "engine/core/text.h"
+#include "engine/core/files/text.h"
 
 #include <gtest/gtest.h>
 

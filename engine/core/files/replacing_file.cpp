@@ -1,4 +1,4 @@
-#include "engine/core/replacing_file.h"
+#include "engine/core/files/replacing_file.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,9 +1,9 @@
-#include "engine/core/paged_file.h"
+#include "engine/core/files/paged_file.h"
 
 #include <climits>
 
-#include "engine/core/file_io.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/file_io.h"
+#include "engine/core/files/messages.h"
 
 namespace vok {
 

@@ -1,4 +1,4 @@
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 #include "engine/core/tests/test_support.h"
 #include "tests/support/temporary_directory.h"
 

@@ -1,13 +1,13 @@
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/file_io.h"
-#include "engine/core/messages.h"
-#include "engine/core/text.h"
+#include "engine/core/files/file_io.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/text.h"
 
 namespace vok {
 namespace {
