@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/hypothesis.h"
 #include "engine/core/page_lm.h"
-#include "engine/core/symbol_table.h"
 
 namespace page_lm_fuzz {
 

@@ -10,6 +10,7 @@
 #include "engine/NetSearchEngine/wave_samples.h"
 #include "engine/SyllableLatticeEngine/required_option.h"
 #include "engine/core/back_trace_table.h"
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/core_lm.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/files/resources.h"
@@ -17,7 +18,6 @@
 #include "engine/core/lex_tree.h"
 #include "engine/core/log_score.h"
 #include "engine/core/syllable_table.h"
-#include "engine/core/symbol_table.h"
 
 namespace vok {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/core/back_trace_table.h"
+#include "engine/core/containers/string_map.h"
 #include "engine/core/lexicon.h"
 #include "engine/core/log_score.h"
-#include "engine/core/string_map.h"
 
 namespace vok {
 

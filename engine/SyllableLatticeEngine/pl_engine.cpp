@@ -4,12 +4,12 @@
 #include <string>
 
 #include "engine/core/back_trace_table.h"
+#include "engine/core/containers/string_map.h"
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/hypothesis.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/log_score.h"
-#include "engine/core/string_map.h"
-#include "engine/core/symbol_table.h"
 
 namespace vok {
 

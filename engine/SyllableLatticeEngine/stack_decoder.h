@@ -15,8 +15,8 @@
 #include "engine/SyllableLatticeEngine/tree_child_cache.h"
 #include "engine/SyllableLatticeEngine/tree_word_cache.h"
 #include "engine/core/back_trace_table.h"
+#include "engine/core/containers/object_mem_mgr.h"
 #include "engine/core/core_lm.h"
-#include "engine/core/object_mem_mgr.h"
 #include "engine/core/timing_stats.h"
 
 namespace vok {

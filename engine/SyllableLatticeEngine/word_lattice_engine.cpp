@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/core/back_trace_table.h"
+#include "engine/core/containers/string_map.h"
 #include "engine/core/files/resources.h"
 #include "engine/core/lexicon.h"
-#include "engine/core/string_map.h"
 
 namespace vok {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/containers/object_mem_mgr.h"
 #include "engine/core/hypothesis.h"
-#include "engine/core/object_mem_mgr.h"
 
 namespace vok {
 

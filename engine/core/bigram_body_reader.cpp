@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/grammar_unit.h"
-#include "engine/core/symbol_table.h"
 #include "engine/core/unit_body_reader.h"
 
 namespace vok {

@@ -1,6 +1,6 @@
 #include "engine/core/class_tokens.h"
 
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
 
 namespace vok {
 

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "engine/core/cache_lm.h"
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/files/resources.h"
 #include "engine/core/hypothesis.h"
 #include "engine/core/log_score.h"
 #include "engine/core/semi_class_bigram.h"
-#include "engine/core/symbol_table.h"
 
 namespace vok {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/class_tokens.h"
-#include "engine/core/revision.h"
+#include "engine/core/containers/revision.h"
 
 namespace vok {
 

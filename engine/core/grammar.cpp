@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/grammar_owner.h"
 #include "engine/core/grammar_word_token.h"
-#include "engine/core/symbol_table.h"
 
 namespace vok {
 

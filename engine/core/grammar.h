@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/containers/label_tree.h"
+#include "engine/core/containers/object_mem_mgr.h"
 #include "engine/core/grammar_phrase.h"
 #include "engine/core/grammar_unit.h"
-#include "engine/core/label_tree.h"
-#include "engine/core/object_mem_mgr.h"
 
 namespace vok {
 

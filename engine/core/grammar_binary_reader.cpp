@@ -7,10 +7,10 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/grammar.h"
-#include "engine/core/symbol_table.h"
 #include "engine/core/unit_node.h"
 
 namespace vok {

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/grammar.h"
 #include "engine/core/grammar_owner.h"
 #include "engine/core/scoring.h"
-#include "engine/core/symbol_table.h"
 
 namespace vok {
 

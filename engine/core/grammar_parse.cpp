@@ -8,10 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/grammar.h"
 #include "engine/core/hypothesis.h"
-#include "engine/core/symbol_table.h"
 
 namespace vok {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/core/bigram_body_reader.h"
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/grammar.h"
-#include "engine/core/symbol_table.h"
 #include "engine/core/unit_body_reader.h"
 
 namespace vok {

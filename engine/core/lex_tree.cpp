@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/containers/revision.h"
 #include "engine/core/files/byte_order.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/files/replacing_file.h"
 #include "engine/core/files/text.h"
 #include "engine/core/files/token_scan.h"
-#include "engine/core/revision.h"
 #include "engine/core/syllable_table.h"
 
 namespace vok {

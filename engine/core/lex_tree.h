@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object_mem_mgr.h"
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/object_mem_mgr.h"
+#include "engine/core/containers/symbol_table.h"
 
 namespace vok {
 

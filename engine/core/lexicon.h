@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
 
 namespace vok {
 

@@ -1,7 +1,7 @@
 #include "engine/core/net_node.h"
 
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/symbol_table.h"
 
 namespace vok {
 

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/byte_order.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/hypothesis.h"
 #include "engine/core/log_score.h"
 #include "engine/core/semi_class_trigram.h"
-#include "engine/core/symbol_table.h"
 
 namespace vok {
 

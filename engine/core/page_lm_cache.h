@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/core/hash_table.h"
-#include "engine/core/object_mem_mgr.h"
+#include "engine/core/containers/hash_table.h"
+#include "engine/core/containers/object_mem_mgr.h"
 
 namespace vok {
 

@@ -1,8 +1,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/label_tree.h"
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/label_tree.h"
+#include "engine/core/containers/symbol_table.h"
 
 namespace vok {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/containers/string_map.h"
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/files/text.h"
-#include "engine/core/string_map.h"
-#include "engine/core/symbol_table.h"
 
 namespace vok {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
 
 namespace vok {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/paged_file.h"
-#include "engine/core/symbol_table.h"
 
 namespace vok {
 

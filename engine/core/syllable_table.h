@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
 
 namespace vok {
 

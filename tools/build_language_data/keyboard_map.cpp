@@ -4,9 +4,9 @@
 #include <set>
 #include <span>
 
+#include "engine/core/containers/string_map.h"
 #include "engine/core/files/resources.h"
 #include "engine/core/lex_tree.h"
-#include "engine/core/string_map.h"
 #include "engine/core/syllable_table.h"
 #include "platform/file_access.h"
 

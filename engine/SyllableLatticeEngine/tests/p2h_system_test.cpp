@@ -14,11 +14,11 @@
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/SyllableLatticeEngine/pl_engine.h"
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
+#include "engine/core/containers/string_map.h"
 #include "engine/core/core_lm.h"
 #include "engine/core/files/resources.h"
 #include "engine/core/hypothesis.h"
 #include "engine/core/lex_tree.h"
-#include "engine/core/string_map.h"
 #include "engine/core/syllable_table.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/containers/string_map.h"
 #include "engine/core/core_lm.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/lexicon.h"
 #include "engine/core/page_lm.h"
-#include "engine/core/string_map.h"
 #include "engine/core/testing/lm_file_writers.h"
 
 namespace vok::api::testing {

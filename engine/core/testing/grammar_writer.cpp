@@ -1,7 +1,7 @@
 #include "engine/core/testing/grammar_writer.h"
 
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/grammar.h"
-#include "engine/core/symbol_table.h"
 
 namespace vok_testing {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "engine/core/cache_lm.h"
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/resources.h"
 #include "engine/core/hypothesis.h"
 #include "engine/core/log_score.h"
 #include "engine/core/semi_class_bigram.h"
-#include "engine/core/symbol_table.h"
 #include "engine/core/testing/lm_file_writers.h"
 #include "test_support.h"
 

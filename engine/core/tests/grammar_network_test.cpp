@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/grammar_unit.h"
 #include "engine/core/net_node.h"
-#include "engine/core/symbol_table.h"
 
 namespace {
 

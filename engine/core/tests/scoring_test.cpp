@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/containers/string_map.h"
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/string_map.h"
-#include "engine/core/symbol_table.h"
 
 namespace {
 

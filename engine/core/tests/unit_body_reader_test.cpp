@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/grammar_unit.h"
-#include "engine/core/symbol_table.h"
 #include "engine/core/unit_body_reader.h"
 
 namespace {

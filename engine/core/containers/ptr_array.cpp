@@ -1,8 +1,8 @@
-#include "engine/core/ptr_array.h"
+#include "engine/core/containers/ptr_array.h"
 
 #include <climits>
 
-#include "engine/core/memory.h"
+#include "engine/core/containers/memory.h"
 
 namespace vok {
 

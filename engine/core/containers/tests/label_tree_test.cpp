@@ -1,11 +1,11 @@
-#include "engine/core/label_tree.h"
+#include "engine/core/containers/label_tree.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/tests/test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
 
 #include <climits>
 #include <cstring>
 #include <vector>
 
+#include "engine/core/containers/fixed_random.h"
+#include "engine/core/containers/hash_table.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/fixed_random.h"
-#include "engine/core/hash_table.h"
 
 namespace vok {
 

@@ -1,15 +1,15 @@
-#include "engine/core/string_map.h"
+#include "engine/core/containers/string_map.h"
 
 #include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/files/replacing_file.h"
 #include "engine/core/files/text.h"
-#include "engine/core/symbol_table.h"
 
 namespace vok {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/core/label_tree.h"
+#include "engine/core/containers/label_tree.h"
 
 #include <cstdio>
 

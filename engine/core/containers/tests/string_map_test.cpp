@@ -1,4 +1,4 @@
-#include "engine/core/string_map.h"
+#include "engine/core/containers/string_map.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/symbol_table.h"
 #include "engine/core/tests/test_support.h"
 #include "tests/support/temporary_directory.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/core/object_mem_mgr.h"
+#include "engine/core/containers/object_mem_mgr.h"
 
 namespace vok {
 

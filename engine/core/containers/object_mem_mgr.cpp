@@ -1,4 +1,4 @@
-#include "engine/core/object_mem_mgr.h"
+#include "engine/core/containers/object_mem_mgr.h"
 
 #include <cstring>
 

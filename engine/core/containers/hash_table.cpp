@@ -1,8 +1,8 @@
-#include "engine/core/hash_table.h"
+#include "engine/core/containers/hash_table.h"
 
 #include <array>
 
-#include "engine/core/fixed_random.h"
+#include "engine/core/containers/fixed_random.h"
 
 namespace vok {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/core/object_mem_mgr.h"
+#include "engine/core/containers/object_mem_mgr.h"
 
 namespace vok {
 

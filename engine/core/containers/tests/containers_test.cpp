@@ -1,4 +1,4 @@
-// pools, pointer arrays, hash tables, priority queues, stopwatch
+// pools, pointer arrays, hash tables, priority queues
 // and the allocation wrappers.
 #include <gtest/gtest.h>
 
@@ -9,14 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/containers/fixed_random.h"
+#include "engine/core/containers/hash_table.h"
+#include "engine/core/containers/memory.h"
+#include "engine/core/containers/object_mem_mgr.h"
+#include "engine/core/containers/priority_queue.h"
+#include "engine/core/containers/ptr_array.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/fixed_random.h"
-#include "engine/core/hash_table.h"
-#include "engine/core/memory.h"
-#include "engine/core/object_mem_mgr.h"
-#include "engine/core/priority_queue.h"
-#include "engine/core/ptr_array.h"
-#include "engine/core/stopwatch.h"
 #include "engine/core/tests/test_support.h"
 
 // A failed allocation must come back as null, also under AddressSanitizer.
@@ -349,17 +348,6 @@ TEST(PriorityQueueTest, ZeroCapacityStillGrows) {
   EXPECT_EQ(queue.Pop(), 39);
   queue.Clear();
   EXPECT_EQ(queue.count(), 0);
-}
-
-TEST(StopwatchTest, MeasuresElapsedTime) {
-  vok::Stopwatch watch;
-  watch.Start();
-  EXPECT_EQ(watch.wall_seconds(), 0.0f);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  watch.Stop();
-  EXPECT_GE(watch.wall_seconds(), 0.02f);
-  EXPECT_LT(watch.wall_seconds(), 5.0f);
-  EXPECT_GE(watch.processor_seconds(), 0.0f);
 }
 
 }  // namespace

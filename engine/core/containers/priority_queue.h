@@ -5,7 +5,7 @@
 #include <climits>
 #include <type_traits>
 
-#include "engine/core/memory.h"
+#include "engine/core/containers/memory.h"
 
 namespace vok {
 

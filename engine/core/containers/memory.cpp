@@ -1,4 +1,4 @@
-#include "engine/core/memory.h"
+#include "engine/core/containers/memory.h"
 
 #include <cstdio>
 #include <cstdlib>

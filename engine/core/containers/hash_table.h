@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/core/containers/memory.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/memory.h"
 
 namespace vok {
 
