@@ -11,8 +11,8 @@
 
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/hypothesis.h"
 #include "engine/core/page_lm.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace page_lm_fuzz {
 

@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/back_trace_table.h"
 #include "engine/core/cache_lm.h"
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/core_lm.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/lexicon.h"
 #include "engine/core/page_lm.h"
+#include "engine/core/search/back_trace_table.h"
 #include "engine/core/syllable_table.h"
 #include "tools/build_language_data/code_page_text.h"
 #include "tools/build_language_data/held_out.h"

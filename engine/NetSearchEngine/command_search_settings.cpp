@@ -4,8 +4,8 @@
 
 #include "engine/SyllableLatticeEngine/required_option.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/hypothesis.h"
 #include "engine/core/log_score.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace vok {
 

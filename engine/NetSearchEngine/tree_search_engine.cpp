@@ -9,14 +9,14 @@
 #include "engine/NetSearchEngine/utterance_source.h"
 #include "engine/NetSearchEngine/wave_samples.h"
 #include "engine/SyllableLatticeEngine/required_option.h"
-#include "engine/core/back_trace_table.h"
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/core_lm.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/hypothesis.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/log_score.h"
+#include "engine/core/search/back_trace_table.h"
+#include "engine/core/search/hypothesis.h"
 #include "engine/core/syllable_table.h"
 
 namespace vok {

@@ -20,7 +20,7 @@
 #include "engine/core/containers/label_tree.h"
 #include "engine/core/containers/object_mem_mgr.h"
 #include "engine/core/containers/ptr_array.h"
-#include "engine/core/timing_stats.h"
+#include "engine/core/search/timing_stats.h"
 
 namespace vok {
 

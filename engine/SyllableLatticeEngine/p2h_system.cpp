@@ -4,13 +4,13 @@
 
 #include "engine/SyllableLatticeEngine/file_name_option.h"
 #include "engine/SyllableLatticeEngine/pl_engine.h"
-#include "engine/core/back_trace_table.h"
 #include "engine/core/containers/string_map.h"
 #include "engine/core/files/binary_copy.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/files/resources.h"
 #include "engine/core/lex_tree.h"
+#include "engine/core/search/back_trace_table.h"
 #include "engine/core/syllable_table.h"
 
 namespace vok {

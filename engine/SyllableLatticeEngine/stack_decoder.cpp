@@ -8,11 +8,11 @@
 #include "engine/core/core_lm.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/hypothesis.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/lexicon.h"
 #include "engine/core/log_score.h"
 #include "engine/core/page_lm.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace vok {
 

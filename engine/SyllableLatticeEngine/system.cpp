@@ -7,14 +7,14 @@
 #include "engine/SyllableLatticeEngine/lattice_engine.h"
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/SyllableLatticeEngine/required_option.h"
-#include "engine/core/back_trace_table.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/hypothesis.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/lexicon.h"
 #include "engine/core/page_lm.h"
 #include "engine/core/scoring.h"
+#include "engine/core/search/back_trace_table.h"
+#include "engine/core/search/hypothesis.h"
 #include "engine/core/syllable_table.h"
 
 namespace vok {

@@ -16,10 +16,10 @@
 #include "engine/api/shared_section.h"
 #include "engine/core/core_lm.h"
 #include "engine/core/grammar.h"
-#include "engine/core/hypothesis.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/lexicon.h"
 #include "engine/core/page_lm.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace vok::api {
 namespace {

@@ -9,8 +9,8 @@
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/hypothesis.h"
 #include "engine/core/log_score.h"
+#include "engine/core/search/hypothesis.h"
 #include "engine/core/semi_class_bigram.h"
 
 namespace vok {

@@ -10,8 +10,8 @@
 #include <set>
 #include <vector>
 
-#include "engine/core/back_trace_table.h"
 #include "engine/core/grammar_unit.h"
+#include "engine/core/search/back_trace_table.h"
 
 namespace vok {
 

@@ -12,10 +12,10 @@
 #include "engine/core/files/replacing_file.h"
 #include "engine/core/files/resources.h"
 #include "engine/core/files/token_scan.h"
-#include "engine/core/hypothesis.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/page_lm.h"
 #include "engine/core/scoring.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace vok {
 

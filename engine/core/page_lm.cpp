@@ -8,8 +8,8 @@
 #include "engine/core/files/byte_order.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/hypothesis.h"
 #include "engine/core/log_score.h"
+#include "engine/core/search/hypothesis.h"
 #include "engine/core/semi_class_trigram.h"
 
 namespace vok {

@@ -14,7 +14,7 @@
 
 #include "engine/core/files/paged_file.h"
 #include "engine/core/page_lm_cache.h"
-#include "engine/core/timing_stats.h"
+#include "engine/core/search/timing_stats.h"
 
 namespace vok {
 

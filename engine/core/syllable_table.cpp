@@ -10,8 +10,8 @@
 #include "engine/core/files/replacing_file.h"
 #include "engine/core/files/text.h"
 #include "engine/core/files/token_scan.h"
-#include "engine/core/hypothesis.h"
 #include "engine/core/scoring.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace vok {
 

@@ -8,8 +8,8 @@
 #include "engine/SyllableLatticeEngine/p2h_system.h"
 #include "engine/SyllableLatticeEngine/pl_engine.h"
 #include "engine/core/containers/string_map.h"
-#include "engine/core/hypothesis.h"
 #include "engine/core/lexicon.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace tools {
 

@@ -6,7 +6,7 @@
 
 #include "engine/core/files/messages.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/hypothesis.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace vok {
 namespace {

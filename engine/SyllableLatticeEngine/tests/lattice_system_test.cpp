@@ -15,7 +15,7 @@
 #include "engine/core/files/resources.h"
 #include "engine/core/grammar.h"
 #include "engine/core/grammar_unit.h"
-#include "engine/core/hypothesis.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "engine/core/containers/string_map.h"
 #include "engine/core/core_lm.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/hypothesis.h"
 #include "engine/core/lex_tree.h"
+#include "engine/core/search/hypothesis.h"
 #include "engine/core/syllable_table.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/back_trace_table.h"
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/grammar_owner.h"
+#include "engine/core/search/back_trace_table.h"
 #include "engine/core/testing/grammar_writer.h"
 #include "engine/core/tests/test_support.h"
 

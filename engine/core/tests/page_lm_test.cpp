@@ -13,9 +13,9 @@
 
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/hypothesis.h"
 #include "engine/core/log_score.h"
 #include "engine/core/page_lm_cache.h"
+#include "engine/core/search/hypothesis.h"
 #include "engine/core/semi_class_trigram.h"
 #include "engine/core/testing/lm_file_writers.h"
 #include "test_support.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/core/files/messages.h"
-#include "engine/core/hypothesis.h"
 #include "engine/core/scoring.h"
+#include "engine/core/search/hypothesis.h"
 #include "engine/core/tests/test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/core/hypothesis.h"
+#include "engine/core/search/hypothesis.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/files/messages.h"
-#include "engine/core/timing_stats.h"
+#include "engine/core/search/timing_stats.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/core/hypothesis.h"
+#include "engine/core/search/hypothesis.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/core/stopwatch.h"
+#include "engine/core/search/stopwatch.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/core/timing_stats.h"
+#include "engine/core/search/timing_stats.h"
 
 #include "engine/core/files/messages.h"
 

@@ -1,4 +1,4 @@
-#include "engine/core/observation_cache.h"
+#include "engine/core/search/observation_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/containers/object_mem_mgr.h"
-#include "engine/core/hypothesis.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace vok {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/core/stopwatch.h"
+#include "engine/core/search/stopwatch.h"
 
 namespace vok {
 

@@ -1,4 +1,4 @@
-#include "engine/core/stopwatch.h"
+#include "engine/core/search/stopwatch.h"
 
 #include <chrono>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "engine/core/back_trace_table.h"
+#include "engine/core/search/back_trace_table.h"
 
 #include <algorithm>
 #include <climits>
