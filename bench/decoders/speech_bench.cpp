@@ -36,7 +36,7 @@
 #include "engine/core/files/text.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/lexicon.h"
-#include "engine/core/scoring.h"
+#include "engine/core/scoring/scoring.h"
 #include "engine/core/search/back_trace_table.h"
 #include "engine/core/search/hypothesis.h"
 #include "engine/core/syllable_table.h"

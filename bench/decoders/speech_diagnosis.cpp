@@ -33,7 +33,7 @@
 #include "engine/NetSearchEngine/testing/dictation_beams.h"
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/scoring.h"
+#include "engine/core/scoring/scoring.h"
 #include "engine/core/syllable_table.h"
 #include "tools/build_language_data/pinyin.h"
 #include "tools/recognize_speech/dictation_recognizer.h"

@@ -16,7 +16,7 @@
 #include "engine/core/files/resources.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/log_score.h"
-#include "engine/core/scoring.h"
+#include "engine/core/scoring/scoring.h"
 #include "engine/core/search/back_trace_table.h"
 #include "engine/core/search/hypothesis.h"
 

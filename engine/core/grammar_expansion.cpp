@@ -9,7 +9,7 @@
 #include "engine/core/files/messages.h"
 #include "engine/core/grammar.h"
 #include "engine/core/grammar_owner.h"
-#include "engine/core/scoring.h"
+#include "engine/core/scoring/scoring.h"
 
 namespace vok {
 

@@ -14,7 +14,7 @@
 #include "engine/core/files/token_scan.h"
 #include "engine/core/lex_tree.h"
 #include "engine/core/page_lm.h"
-#include "engine/core/scoring.h"
+#include "engine/core/scoring/scoring.h"
 #include "engine/core/search/hypothesis.h"
 
 namespace vok {

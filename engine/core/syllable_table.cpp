@@ -10,7 +10,7 @@
 #include "engine/core/files/replacing_file.h"
 #include "engine/core/files/text.h"
 #include "engine/core/files/token_scan.h"
-#include "engine/core/scoring.h"
+#include "engine/core/scoring/scoring.h"
 #include "engine/core/search/hypothesis.h"
 
 namespace vok {

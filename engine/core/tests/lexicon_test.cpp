@@ -16,7 +16,7 @@
 #include "engine/core/lex_tree.h"
 #include "engine/core/log_score.h"
 #include "engine/core/page_lm.h"
-#include "engine/core/scoring.h"
+#include "engine/core/scoring/scoring.h"
 #include "engine/core/search/hypothesis.h"
 #include "engine/core/testing/lm_file_writers.h"
 #include "test_support.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/files/messages.h"
-#include "engine/core/scoring.h"
+#include "engine/core/scoring/scoring.h"
 #include "engine/core/search/hypothesis.h"
 #include "engine/core/tests/test_support.h"
 

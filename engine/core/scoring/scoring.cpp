@@ -1,4 +1,4 @@
-#include "engine/core/scoring.h"
+#include "engine/core/scoring/scoring.h"
 
 #include <algorithm>
 #include <cstring>
