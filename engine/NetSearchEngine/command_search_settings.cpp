@@ -4,7 +4,7 @@
 
 #include "engine/SyllableLatticeEngine/required_option.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/log_score.h"
+#include "engine/core/language_model/log_score.h"
 #include "engine/core/search/hypothesis.h"
 
 namespace vok {

@@ -7,8 +7,8 @@
 #include "engine/NetSearchEngine/net_search_engine.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/grammar_unit.h"
+#include "engine/core/language_model/log_score.h"
 #include "engine/core/lex_tree.h"
-#include "engine/core/log_score.h"
 
 namespace vok {
 

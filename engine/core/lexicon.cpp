@@ -6,14 +6,14 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/core_lm.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/files/replacing_file.h"
 #include "engine/core/files/resources.h"
 #include "engine/core/files/token_scan.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/language_model/page_lm.h"
 #include "engine/core/lex_tree.h"
-#include "engine/core/page_lm.h"
 #include "engine/core/scoring/scoring.h"
 #include "engine/core/search/hypothesis.h"
 

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/core_lm.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/language_model/log_score.h"
+#include "engine/core/language_model/page_lm.h"
+#include "engine/core/language_model/testing/lm_file_writers.h"
 #include "engine/core/lex_tree.h"
-#include "engine/core/log_score.h"
-#include "engine/core/page_lm.h"
 #include "engine/core/scoring/scoring.h"
 #include "engine/core/search/hypothesis.h"
-#include "engine/core/testing/lm_file_writers.h"
-#include "test_support.h"
+#include "engine/core/tests/test_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/core/page_lm_cache.h"
+#include "engine/core/language_model/page_lm_cache.h"
 
 #include <algorithm>
 

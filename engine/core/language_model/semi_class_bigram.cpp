@@ -1,4 +1,4 @@
-#include "engine/core/semi_class_bigram.h"
+#include "engine/core/language_model/semi_class_bigram.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "engine/core/files/byte_order.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/files/paged_file.h"
-#include "engine/core/log_score.h"
+#include "engine/core/language_model/log_score.h"
 
 namespace vok {
 

@@ -1,4 +1,4 @@
-#include "engine/core/testing/lm_file_writers.h"
+#include "engine/core/language_model/testing/lm_file_writers.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/core/class_tokens.h"
+#include "engine/core/language_model/class_tokens.h"
 
 #include "engine/core/containers/symbol_table.h"
 

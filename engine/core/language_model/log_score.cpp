@@ -1,4 +1,4 @@
-#include "engine/core/log_score.h"
+#include "engine/core/language_model/log_score.h"
 
 #include <algorithm>
 #include <cmath>

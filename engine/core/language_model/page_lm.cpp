@@ -1,4 +1,4 @@
-#include "engine/core/page_lm.h"
+#include "engine/core/language_model/page_lm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include "engine/core/files/byte_order.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/log_score.h"
+#include "engine/core/language_model/log_score.h"
+#include "engine/core/language_model/semi_class_trigram.h"
 #include "engine/core/search/hypothesis.h"
-#include "engine/core/semi_class_trigram.h"
 
 namespace vok {
 

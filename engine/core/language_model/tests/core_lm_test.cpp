@@ -1,4 +1,4 @@
-#include "engine/core/core_lm.h"
+#include "engine/core/language_model/core_lm.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/cache_lm.h"
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/log_score.h"
+#include "engine/core/language_model/cache_lm.h"
+#include "engine/core/language_model/log_score.h"
+#include "engine/core/language_model/semi_class_bigram.h"
+#include "engine/core/language_model/testing/lm_file_writers.h"
 #include "engine/core/search/hypothesis.h"
-#include "engine/core/semi_class_bigram.h"
-#include "engine/core/testing/lm_file_writers.h"
-#include "test_support.h"
+#include "engine/core/tests/test_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/core/cache_lm.h"
+#include "engine/core/language_model/cache_lm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "engine/core/files/messages.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/log_score.h"
+#include "engine/core/language_model/log_score.h"
 
 namespace vok {
 

@@ -1,4 +1,4 @@
-#include "engine/core/semi_class_trigram.h"
+#include "engine/core/language_model/semi_class_trigram.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include "engine/core/files/byte_order.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/log_score.h"
-#include "engine/core/page_lm_cache.h"
+#include "engine/core/language_model/log_score.h"
+#include "engine/core/language_model/page_lm_cache.h"
 
 namespace vok {
 

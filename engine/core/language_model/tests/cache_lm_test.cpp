@@ -1,13 +1,13 @@
-#include "engine/core/cache_lm.h"
+#include "engine/core/language_model/cache_lm.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/core/core_lm.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/log_score.h"
-#include "test_support.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/language_model/log_score.h"
+#include "engine/core/tests/test_support.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/class_tokens.h"
 #include "engine/core/containers/revision.h"
+#include "engine/core/language_model/class_tokens.h"
 
 namespace vok {
 

@@ -1,4 +1,4 @@
-#include "engine/core/page_lm.h"
+#include "engine/core/language_model/page_lm.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/log_score.h"
-#include "engine/core/page_lm_cache.h"
+#include "engine/core/language_model/log_score.h"
+#include "engine/core/language_model/page_lm_cache.h"
+#include "engine/core/language_model/semi_class_trigram.h"
+#include "engine/core/language_model/testing/lm_file_writers.h"
 #include "engine/core/search/hypothesis.h"
-#include "engine/core/semi_class_trigram.h"
-#include "engine/core/testing/lm_file_writers.h"
-#include "test_support.h"
+#include "engine/core/tests/test_support.h"
 
 namespace {
 

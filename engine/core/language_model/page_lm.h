@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/class_tokens.h"
+#include "engine/core/language_model/class_tokens.h"
 
 #include "engine/core/files/paged_file.h"
-#include "engine/core/page_lm_cache.h"
+#include "engine/core/language_model/page_lm_cache.h"
 #include "engine/core/search/timing_stats.h"
 
 namespace vok {

@@ -1,17 +1,17 @@
-#include "engine/core/core_lm.h"
+#include "engine/core/language_model/core_lm.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/cache_lm.h"
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/log_score.h"
+#include "engine/core/language_model/cache_lm.h"
+#include "engine/core/language_model/log_score.h"
+#include "engine/core/language_model/semi_class_bigram.h"
 #include "engine/core/search/hypothesis.h"
-#include "engine/core/semi_class_bigram.h"
 
 namespace vok {
 
