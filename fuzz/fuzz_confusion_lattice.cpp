@@ -11,7 +11,7 @@
 #include "engine/core/containers/string_map.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/language_model/core_lm.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "engine/core/search/back_trace_table.h"
 #include "fuzz/fuzz_support.h"
 

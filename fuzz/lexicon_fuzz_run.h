@@ -12,7 +12,7 @@
 
 #include "engine/core/files/messages.h"
 #include "engine/core/language_model/core_lm.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lexicon.h"
 
 namespace lexicon_fuzz {
 

@@ -24,8 +24,8 @@
 #include "engine/NetSearchEngine/net_search_engine.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/files/resources.h"
+#include "engine/core/lexicon/syllable_table.h"
 #include "engine/core/search/back_trace_table.h"
-#include "engine/core/syllable_table.h"
 
 namespace {
 

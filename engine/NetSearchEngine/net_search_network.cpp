@@ -8,7 +8,7 @@
 #include "engine/core/files/messages.h"
 #include "engine/core/grammar_unit.h"
 #include "engine/core/language_model/log_score.h"
-#include "engine/core/lex_tree.h"
+#include "engine/core/lexicon/lex_tree.h"
 
 namespace vok {
 

@@ -14,10 +14,10 @@
 #include "engine/core/files/resources.h"
 #include "engine/core/language_model/core_lm.h"
 #include "engine/core/language_model/log_score.h"
-#include "engine/core/lex_tree.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/syllable_table.h"
 #include "engine/core/search/back_trace_table.h"
 #include "engine/core/search/hypothesis.h"
-#include "engine/core/syllable_table.h"
 
 namespace vok {
 

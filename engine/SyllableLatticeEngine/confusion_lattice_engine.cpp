@@ -5,7 +5,7 @@
 
 #include "engine/core/containers/string_map.h"
 #include "engine/core/language_model/log_score.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "engine/core/search/back_trace_table.h"
 
 namespace vok {

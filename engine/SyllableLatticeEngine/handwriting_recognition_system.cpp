@@ -11,11 +11,11 @@
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/lexicon.h"
+#include "engine/core/lexicon/syllable_table.h"
 #include "engine/core/search/back_trace_table.h"
 #include "engine/core/search/hypothesis.h"
-#include "engine/core/syllable_table.h"
 
 namespace vok {
 namespace {

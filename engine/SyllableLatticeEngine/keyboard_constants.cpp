@@ -8,7 +8,7 @@
 #include "engine/core/files/text.h"
 #include "engine/core/language_model/core_lm.h"
 #include "engine/core/language_model/page_lm.h"
-#include "engine/core/syllable_table.h"
+#include "engine/core/lexicon/syllable_table.h"
 
 namespace vok {
 

@@ -9,7 +9,7 @@
 #include "engine/core/files/resources.h"
 #include "engine/core/language_model/core_lm.h"
 #include "engine/core/language_model/page_lm.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "engine/core/search/back_trace_table.h"
 
 namespace vok {

@@ -16,7 +16,7 @@
 #include "engine/core/language_model/core_lm.h"
 #include "engine/core/language_model/log_score.h"
 #include "engine/core/language_model/page_lm.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "engine/core/search/back_trace_table.h"
 #include "engine/core/search/hypothesis.h"
 

@@ -14,7 +14,7 @@
 #include "engine/core/files/messages.h"
 #include "engine/core/files/resources.h"
 #include "engine/core/files/text.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lexicon.h"
 
 namespace vok {
 

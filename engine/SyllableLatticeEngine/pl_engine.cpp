@@ -7,7 +7,7 @@
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/language_model/log_score.h"
-#include "engine/core/lex_tree.h"
+#include "engine/core/lexicon/lex_tree.h"
 #include "engine/core/search/back_trace_table.h"
 #include "engine/core/search/hypothesis.h"
 

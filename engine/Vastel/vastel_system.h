@@ -9,7 +9,7 @@
 #include "engine/LIB_C_rHMMDataBase/c_r_front_end.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_memory.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/syllable_table.h"
+#include "engine/core/lexicon/syllable_table.h"
 
 class VastelSystem {
  public:

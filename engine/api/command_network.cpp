@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "engine/core/search/hypothesis.h"
 
 namespace vok::api {

@@ -8,9 +8,9 @@
 #include "engine/api/engine_data.h"
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/language_model/core_lm.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/user_lexicon.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/lexicon.h"
+#include "engine/core/lexicon/user_lexicon.h"
 
 namespace vok::api {
 

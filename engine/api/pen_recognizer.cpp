@@ -12,8 +12,8 @@
 #include "engine/core/hwr_gesture_model.h"
 #include "engine/core/hwr_recognizer.h"
 #include "engine/core/language_model/core_lm.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "platform/folder_listing.h"
 
 namespace vok::api {

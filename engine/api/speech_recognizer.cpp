@@ -17,8 +17,8 @@
 #include "engine/core/grammar.h"
 #include "engine/core/language_model/core_lm.h"
 #include "engine/core/language_model/page_lm.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "engine/core/search/hypothesis.h"
 
 namespace vok::api {

@@ -10,7 +10,7 @@
 #include "engine/api/text_check.h"
 #include "engine/api/vok_library.h"
 #include "engine/core/files/text.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "platform/named_mutex.h"
 
 namespace vok::api {

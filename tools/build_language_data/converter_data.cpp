@@ -11,7 +11,7 @@
 #include "engine/SyllableLatticeEngine/sc_system.h"
 #include "engine/core/containers/string_map.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "platform/file_access.h"
 #include "tools/build_language_data/code_page_text.h"
 #include "tools/build_language_data/language_model.h"

@@ -8,7 +8,7 @@
 #include "engine/SyllableLatticeEngine/p2h_system.h"
 #include "engine/SyllableLatticeEngine/pl_engine.h"
 #include "engine/core/containers/string_map.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "engine/core/search/hypothesis.h"
 
 namespace tools {

@@ -8,8 +8,8 @@
 #include "engine/core/files/resources.h"
 #include "engine/core/hwr_recognizer.h"
 #include "engine/core/language_model/core_lm.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/lexicon.h"
 
 namespace recognize_sentence {
 namespace {

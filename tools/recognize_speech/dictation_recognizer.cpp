@@ -12,7 +12,7 @@
 #include "engine/api/engine_registry.h"
 #include "engine/core/language_model/core_lm.h"
 #include "engine/core/language_model/page_lm.h"
-#include "engine/core/lex_tree.h"
+#include "engine/core/lexicon/lex_tree.h"
 #include "engine/core/search/hypothesis.h"
 #include "engine/core/search/stopwatch.h"
 #include "platform/registry_store.h"

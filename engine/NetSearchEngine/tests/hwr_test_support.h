@@ -11,7 +11,7 @@
 
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/hwr_recognizer.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lexicon.h"
 
 namespace vok_test {
 

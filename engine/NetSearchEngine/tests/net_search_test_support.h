@@ -17,7 +17,7 @@
 #include "engine/core/files/resources.h"
 #include "engine/core/grammar.h"
 #include "engine/core/grammar_owner.h"
-#include "engine/core/lex_tree.h"
+#include "engine/core/lexicon/lex_tree.h"
 #include "engine/core/search/back_trace_table.h"
 
 namespace vok_test {

@@ -17,7 +17,7 @@
 #include "engine/core/language_model/core_lm.h"
 #include "engine/core/language_model/page_lm.h"
 #include "engine/core/language_model/testing/lm_file_writers.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "engine/core/tests/test_support.h"
 
 namespace vok_test {

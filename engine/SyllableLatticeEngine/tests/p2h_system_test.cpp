@@ -17,9 +17,9 @@
 #include "engine/core/containers/string_map.h"
 #include "engine/core/files/resources.h"
 #include "engine/core/language_model/core_lm.h"
-#include "engine/core/lex_tree.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/syllable_table.h"
 #include "engine/core/search/hypothesis.h"
-#include "engine/core/syllable_table.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
 #include "engine/core/containers/string_map.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lexicon.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/core/containers/string_map.h"
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/lex_tree.h"
+#include "engine/core/lexicon/lex_tree.h"
 #include "engine/core/search/back_trace_table.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/lex_tree.h"
+#include "engine/core/lexicon/lex_tree.h"
 #include "engine/core/search/hypothesis.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "engine/api/tests/scripted_windows.h"
 #include "engine/api/vok_library.h"
 #include "engine/core/language_model/core_lm.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/user_lexicon.h"
+#include "engine/core/lexicon/lexicon.h"
+#include "engine/core/lexicon/user_lexicon.h"
 #include "platform/named_mutex.h"
 
 namespace vok::api {

@@ -12,7 +12,7 @@
 #include "engine/core/language_model/core_lm.h"
 #include "engine/core/language_model/page_lm.h"
 #include "engine/core/language_model/semi_class_trigram.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "tools/build_language_data/code_page_text.h"
 #include "tools/build_language_data/language_model.h"
 #include "tools/build_language_data/ngram_statistics.h"

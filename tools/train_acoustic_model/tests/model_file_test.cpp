@@ -8,7 +8,7 @@
 #include "engine/Vastel/check_hmm_resource_version.h"
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/syllable_table.h"
+#include "engine/core/lexicon/syllable_table.h"
 #include "tools/build_language_data/vocabulary.h"
 #include "tools/train_acoustic_model/model_file.h"
 #include "tools/train_acoustic_model/tests/known_model.h"

@@ -1,4 +1,4 @@
-#include "engine/core/lex_tree.h"
+#include "engine/core/lexicon/lex_tree.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include "engine/core/files/replacing_file.h"
 #include "engine/core/files/text.h"
 #include "engine/core/files/token_scan.h"
-#include "engine/core/syllable_table.h"
+#include "engine/core/lexicon/syllable_table.h"
 
 namespace vok {
 

@@ -1,4 +1,4 @@
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lexicon.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -13,7 +13,7 @@
 #include "engine/core/files/token_scan.h"
 #include "engine/core/language_model/core_lm.h"
 #include "engine/core/language_model/page_lm.h"
-#include "engine/core/lex_tree.h"
+#include "engine/core/lexicon/lex_tree.h"
 #include "engine/core/scoring/scoring.h"
 #include "engine/core/search/hypothesis.h"
 

@@ -1,4 +1,4 @@
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lexicon.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "engine/core/language_model/log_score.h"
 #include "engine/core/language_model/page_lm.h"
 #include "engine/core/language_model/testing/lm_file_writers.h"
-#include "engine/core/lex_tree.h"
+#include "engine/core/lexicon/lex_tree.h"
 #include "engine/core/scoring/scoring.h"
 #include "engine/core/search/hypothesis.h"
 #include "engine/core/tests/test_support.h"

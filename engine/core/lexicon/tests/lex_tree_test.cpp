@@ -1,4 +1,4 @@
-#include "engine/core/lex_tree.h"
+#include "engine/core/lexicon/lex_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/syllable_table.h"
+#include "engine/core/lexicon/syllable_table.h"
 #include "engine/core/tests/test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/core/syllable_table.h"
+#include "engine/core/lexicon/syllable_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/core/user_lexicon.h"
+#include "engine/core/lexicon/user_lexicon.h"
 
 #include <cstring>
 #include <utility>
@@ -6,8 +6,8 @@
 #include "engine/core/files/byte_order.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/replacing_file.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/lexicon.h"
 
 namespace vok {
 

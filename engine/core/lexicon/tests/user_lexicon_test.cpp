@@ -1,7 +1,7 @@
-#include "engine/core/user_lexicon.h"
+#include "engine/core/lexicon/user_lexicon.h"
 
-#include "engine/core/lex_tree.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/lexicon.h"
 
 #include <gtest/gtest.h>
 
