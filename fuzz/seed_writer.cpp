@@ -19,7 +19,7 @@
 #include "engine/core/containers/string_map.h"
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/testing/grammar_writer.h"
+#include "engine/core/grammar/testing/grammar_writer.h"
 #include "engine/core/testing/hwr_stroke_file_writer.h"
 #include "kernel/pen_ink_file.h"
 #include "kernel/tests/synthetic_dictionary.h"

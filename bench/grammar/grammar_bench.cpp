@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/core/containers/symbol_table.h"
-#include "engine/core/grammar.h"
-#include "engine/core/grammar_owner.h"
+#include "engine/core/grammar/grammar.h"
+#include "engine/core/grammar/grammar_owner.h"
 
 namespace {
 

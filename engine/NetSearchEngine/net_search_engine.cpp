@@ -2,7 +2,7 @@
 
 #include "engine/SyllableLatticeEngine/required_option.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/grammar_unit.h"
+#include "engine/core/grammar/grammar_unit.h"
 #include "engine/core/lexicon/lex_tree.h"
 #include "engine/core/search/back_trace_table.h"
 

@@ -20,8 +20,8 @@
 #include "engine/SyllableLatticeEngine/lattice_engine.h"
 #include "engine/core/containers/object_mem_mgr.h"
 #include "engine/core/containers/ptr_array.h"
-#include "engine/core/grammar_network.h"
-#include "engine/core/net_node.h"
+#include "engine/core/grammar/grammar_network.h"
+#include "engine/core/grammar/net_node.h"
 
 class VastelSystem;
 

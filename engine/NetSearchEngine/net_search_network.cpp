@@ -6,7 +6,7 @@
 
 #include "engine/NetSearchEngine/net_search_engine.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/grammar_unit.h"
+#include "engine/core/grammar/grammar_unit.h"
 #include "engine/core/language_model/log_score.h"
 #include "engine/core/lexicon/lex_tree.h"
 

@@ -1,6 +1,6 @@
 #include "engine/SyllableLatticeEngine/grammar_span_finder.h"
 
-#include "engine/core/grammar_unit.h"
+#include "engine/core/grammar/grammar_unit.h"
 #include "engine/core/search/back_trace_table.h"
 
 namespace vok {

@@ -14,7 +14,7 @@
 #include "engine/api/lexicon_calls.h"
 #include "engine/api/result_queue.h"
 #include "engine/api/shared_section.h"
-#include "engine/core/grammar.h"
+#include "engine/core/grammar/grammar.h"
 #include "engine/core/language_model/core_lm.h"
 #include "engine/core/language_model/page_lm.h"
 #include "engine/core/lexicon/lex_tree.h"

@@ -15,8 +15,8 @@
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/files/resources.h"
-#include "engine/core/grammar.h"
-#include "engine/core/grammar_owner.h"
+#include "engine/core/grammar/grammar.h"
+#include "engine/core/grammar/grammar_owner.h"
 #include "engine/core/lexicon/lex_tree.h"
 #include "engine/core/search/back_trace_table.h"
 

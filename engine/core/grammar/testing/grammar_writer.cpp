@@ -1,7 +1,7 @@
-#include "engine/core/testing/grammar_writer.h"
+#include "engine/core/grammar/testing/grammar_writer.h"
 
 #include "engine/core/containers/symbol_table.h"
-#include "engine/core/grammar.h"
+#include "engine/core/grammar/grammar.h"
 
 namespace vok_testing {
 

@@ -1,4 +1,4 @@
-#include "engine/core/grammar.h"
+#include "engine/core/grammar/grammar.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/grammar_owner.h"
+#include "engine/core/grammar/grammar_owner.h"
+#include "engine/core/grammar/testing/grammar_writer.h"
 #include "engine/core/search/back_trace_table.h"
-#include "engine/core/testing/grammar_writer.h"
 #include "engine/core/tests/test_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/grammar.h"
-#include "engine/core/grammar_owner.h"
+#include "engine/core/grammar/grammar.h"
+#include "engine/core/grammar/grammar_owner.h"
 #include "engine/core/scoring/scoring.h"
 
 namespace vok {

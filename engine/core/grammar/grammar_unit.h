@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "engine/core/containers/object_mem_mgr.h"
-#include "engine/core/grammar_network.h"
-#include "engine/core/unit_node.h"
+#include "engine/core/grammar/grammar_network.h"
+#include "engine/core/grammar/unit_node.h"
 
 namespace vok {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/bigram_body_reader.h"
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/grammar.h"
-#include "engine/core/unit_body_reader.h"
+#include "engine/core/grammar/bigram_body_reader.h"
+#include "engine/core/grammar/grammar.h"
+#include "engine/core/grammar/unit_body_reader.h"
 
 namespace vok {
 

@@ -1,9 +1,9 @@
-#include "engine/core/network_node.h"
+#include "engine/core/grammar/network_node.h"
 
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/grammar_network.h"
+#include "engine/core/grammar/grammar_network.h"
 
 namespace vok {
 

@@ -1,4 +1,4 @@
-#include "engine/core/grammar_word_token.h"
+#include "engine/core/grammar/grammar_word_token.h"
 
 #include <cmath>
 #include <cstdlib>

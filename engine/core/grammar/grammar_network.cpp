@@ -1,4 +1,4 @@
-#include "engine/core/grammar_network.h"
+#include "engine/core/grammar/grammar_network.h"
 
 #include <cstring>
 

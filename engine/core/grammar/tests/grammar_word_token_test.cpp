@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/core/grammar_word_token.h"
+#include "engine/core/grammar/grammar_word_token.h"
 
 namespace {
 

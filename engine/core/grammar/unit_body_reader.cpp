@@ -1,4 +1,4 @@
-#include "engine/core/unit_body_reader.h"
+#include "engine/core/grammar/unit_body_reader.h"
 
 #include <cstring>
 #include <string>
@@ -7,8 +7,8 @@
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/grammar_unit.h"
-#include "engine/core/grammar_word_token.h"
+#include "engine/core/grammar/grammar_unit.h"
+#include "engine/core/grammar/grammar_word_token.h"
 
 namespace vok {
 

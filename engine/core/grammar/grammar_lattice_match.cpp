@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "engine/core/grammar_unit.h"
+#include "engine/core/grammar/grammar_unit.h"
 #include "engine/core/search/back_trace_table.h"
 
 namespace vok {

@@ -1,7 +1,7 @@
-#include "engine/core/grammar_unit.h"
+#include "engine/core/grammar/grammar_unit.h"
 
-#include "engine/core/grammar_phrase.h"
-#include "engine/core/grammar_word_token.h"
+#include "engine/core/grammar/grammar_phrase.h"
+#include "engine/core/grammar/grammar_word_token.h"
 
 namespace vok {
 

@@ -8,8 +8,8 @@
 
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/grammar_unit.h"
-#include "engine/core/net_node.h"
+#include "engine/core/grammar/grammar_unit.h"
+#include "engine/core/grammar/net_node.h"
 
 namespace {
 

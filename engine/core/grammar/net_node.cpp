@@ -1,4 +1,4 @@
-#include "engine/core/net_node.h"
+#include "engine/core/grammar/net_node.h"
 
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/messages.h"

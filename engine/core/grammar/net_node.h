@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/core/network_node.h"
+#include "engine/core/grammar/network_node.h"
 
 namespace vok {
 

@@ -1,4 +1,4 @@
-#include "engine/core/unit_node.h"
+#include "engine/core/grammar/unit_node.h"
 
 #include "engine/core/files/messages.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "engine/core/containers/symbol_table.h"
-#include "engine/core/grammar_unit.h"
-#include "engine/core/unit_body_reader.h"
+#include "engine/core/grammar/grammar_unit.h"
+#include "engine/core/grammar/unit_body_reader.h"
 
 namespace {
 

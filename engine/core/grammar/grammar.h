@@ -11,8 +11,8 @@
 
 #include "engine/core/containers/label_tree.h"
 #include "engine/core/containers/object_mem_mgr.h"
-#include "engine/core/grammar_phrase.h"
-#include "engine/core/grammar_unit.h"
+#include "engine/core/grammar/grammar_phrase.h"
+#include "engine/core/grammar/grammar_unit.h"
 
 namespace vok {
 

@@ -10,7 +10,7 @@
 
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/grammar.h"
+#include "engine/core/grammar/grammar.h"
 #include "engine/core/search/hypothesis.h"
 
 namespace vok {

@@ -10,8 +10,8 @@
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/grammar.h"
-#include "engine/core/unit_node.h"
+#include "engine/core/grammar/grammar.h"
+#include "engine/core/grammar/unit_node.h"
 
 namespace vok {
 
