@@ -20,7 +20,7 @@
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/resources.h"
 #include "engine/core/grammar/testing/grammar_writer.h"
-#include "engine/core/testing/hwr_stroke_file_writer.h"
+#include "engine/core/handwriting/testing/hwr_stroke_file_writer.h"
 #include "kernel/pen_ink_file.h"
 #include "kernel/tests/synthetic_dictionary.h"
 #include "platform/profile_store.h"

@@ -1,6 +1,6 @@
 #include "engine/api/engine_data.h"
 
-#include "engine/core/hwr_gesture_model.h"
+#include "engine/core/handwriting/hwr_gesture_model.h"
 #include "engine/core/lexicon/lex_tree.h"
 #include "engine/core/lexicon/lexicon.h"
 #include "engine/core/lexicon/user_lexicon.h"

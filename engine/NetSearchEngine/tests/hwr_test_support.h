@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/containers/symbol_table.h"
-#include "engine/core/hwr_recognizer.h"
+#include "engine/core/handwriting/hwr_recognizer.h"
 #include "engine/core/lexicon/lexicon.h"
 
 namespace vok_test {

@@ -1,4 +1,4 @@
-#include "engine/core/hwr_model.h"
+#include "engine/core/handwriting/hwr_model.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "engine/core/hwr_recognizer.h"
+#include "engine/core/handwriting/hwr_recognizer.h"
 
 #include <algorithm>
 
-#include "engine/core/hwr_character_features.h"
-#include "engine/core/hwr_code_mapping.h"
+#include "engine/core/handwriting/hwr_character_features.h"
+#include "engine/core/handwriting/hwr_code_mapping.h"
 #include "platform/file_access.h"
 
 namespace vok {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/hwr_gesture_model.h"
-#include "engine/core/hwr_model.h"
+#include "engine/core/handwriting/hwr_gesture_model.h"
+#include "engine/core/handwriting/hwr_model.h"
 
 namespace vok_testing {
 

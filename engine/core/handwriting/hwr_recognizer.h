@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/hwr_ink_features.h"
-#include "engine/core/hwr_model.h"
-#include "engine/core/hwr_radical_scorer.h"
+#include "engine/core/handwriting/hwr_ink_features.h"
+#include "engine/core/handwriting/hwr_model.h"
+#include "engine/core/handwriting/hwr_radical_scorer.h"
 
 namespace vok {
 

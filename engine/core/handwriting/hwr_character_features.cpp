@@ -1,4 +1,4 @@
-#include "engine/core/hwr_character_features.h"
+#include "engine/core/handwriting/hwr_character_features.h"
 
 namespace vok {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/core/testing/hwr_model_writer.h"
+#include "engine/core/handwriting/testing/hwr_model_writer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/core/hwr_recognizer.h"
+#include "engine/core/handwriting/hwr_recognizer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "engine/core/hwr_character_features.h"
-#include "engine/core/hwr_code_mapping.h"
-#include "engine/core/testing/hwr_model_writer.h"
+#include "engine/core/handwriting/hwr_character_features.h"
+#include "engine/core/handwriting/hwr_code_mapping.h"
+#include "engine/core/handwriting/testing/hwr_model_writer.h"
 #include "engine/core/tests/test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/core/hwr_radical_scorer.h"
+#include "engine/core/handwriting/hwr_radical_scorer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/core/testing/hwr_stroke_file_writer.h"
+#include "engine/core/handwriting/testing/hwr_stroke_file_writer.h"
 
 #include <cstdio>
 

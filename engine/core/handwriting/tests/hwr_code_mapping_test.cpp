@@ -1,4 +1,4 @@
-#include "engine/core/hwr_code_mapping.h"
+#include "engine/core/handwriting/hwr_code_mapping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/core/hwr_ink_features.h"
+#include "engine/core/handwriting/hwr_ink_features.h"
 
 #include <gtest/gtest.h>
 

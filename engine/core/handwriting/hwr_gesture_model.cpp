@@ -1,4 +1,4 @@
-#include "engine/core/hwr_gesture_model.h"
+#include "engine/core/handwriting/hwr_gesture_model.h"
 
 #include <algorithm>
 #include <cstring>

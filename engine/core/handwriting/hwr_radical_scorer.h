@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/hwr_ink_features.h"
-#include "engine/core/hwr_model.h"
+#include "engine/core/handwriting/hwr_ink_features.h"
+#include "engine/core/handwriting/hwr_model.h"
 
 namespace vok {
 

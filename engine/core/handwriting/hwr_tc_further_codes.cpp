@@ -2,7 +2,7 @@
 // rather than by arithmetic: ideographs of the Hong Kong supplement outside
 // the two ranges of the standard levels (0xA440-0xF9DC), ascending, as the C
 // library's BIG5-HKSCS conversion lists them; the first 3048.
-#include "engine/core/hwr_code_mapping.h"
+#include "engine/core/handwriting/hwr_code_mapping.h"
 
 namespace vok {
 

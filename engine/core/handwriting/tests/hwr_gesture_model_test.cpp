@@ -1,4 +1,4 @@
-#include "engine/core/hwr_gesture_model.h"
+#include "engine/core/handwriting/hwr_gesture_model.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/files/byte_order.h"
-#include "engine/core/testing/hwr_model_writer.h"
+#include "engine/core/handwriting/testing/hwr_model_writer.h"
 #include "engine/core/tests/test_support.h"
 #include "tests/support/temporary_directory.h"
 

@@ -1,4 +1,4 @@
-#include "engine/core/hwr_model.h"
+#include "engine/core/handwriting/hwr_model.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/files/byte_order.h"
-#include "engine/core/testing/hwr_model_writer.h"
+#include "engine/core/handwriting/testing/hwr_model_writer.h"
 #include "engine/core/tests/test_support.h"
 
 namespace {
