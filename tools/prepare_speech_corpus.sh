@@ -9,17 +9,22 @@
 # lexicon (longest words first, each word's first pronunciation); clauses
 # with a character outside the lexicon are left out. espeak-ng (voice
 # cmn-latn-pinyin) reads them; sox makes 11025 Hz, mono, 16-bit PCM waves.
-# Training speakers (voice variant, speed, pitch; the variants also with
-# their formants scaled up and down) read the training clauses and every
-# syllable of "Syllable" (three at a time), each clause and each group of
-# syllables by READERS speakers (default 2); other speakers read the
-# held-out clauses, and others again the clauses of a development set (for
-# choosing the search's settings without touching the held-out set). The
-# manual pages give 43,834 clauses; the default of 7,000 training clauses
-# read twice is 8.5 hours of training speech. JOBS (default 3) renders in
-# parallel. Writes OUT-DIR/train.list, heldout.list and dev.list
-# (wave, speaker, gender, toned pinyin), transcripts as toned pinyin
-# (*.pinyin) and as GB2312 text (*.gb2312), and the waves under OUT-DIR/wav.
+# Training speakers are espeak-ng's m*, f* and klatt* variants, each plain
+# and warped WARPS - 1 times (default 8 voices per variant: other vocal
+# tract lengths and formants), at speeds and pitches drawn
+# for each utterance, with sox effects (silence at the edges, level, band
+# limits, reverberation, breath, noise) on half of what they say. They read the
+# training clauses and every syllable of "Syllable" (three at a time), each
+# clause and each group of syllables by READERS speakers (default 2); plain
+# variants read the training voices' own held-out clauses, and others again
+# the clauses of a development set. espeak-ng's named variants never read a
+# training utterance: they are the held-out voices of
+# tools/prepare_speech_heldout_voices.sh. The manual pages give 43,834
+# clauses; the default of 7,000 training clauses read twice is 8.5 hours of
+# training speech. JOBS (default 3) renders in parallel. Writes
+# OUT-DIR/train.list, heldout.list and dev.list (wave, speaker, gender,
+# toned pinyin), transcripts as toned pinyin (*.pinyin) and as GB2312 text
+# (*.gb2312), and the waves under OUT-DIR/wav.
 # The same inputs give the same corpus.
 set -eu
 if [ $# -lt 2 ]; then
@@ -32,13 +37,12 @@ train_count=${3:-7000}
 held_count=${4:-60}
 dev_count=${5:-60}
 readers=${READERS:-2}
+warps=${WARPS:-8}
 jobs=${JOBS:-3}
-case $readers in
-  '' | *[!0-9]* | 0) echo "$0: READERS must be a count of speakers, at least 1" >&2; exit 2 ;;
-esac
-for tool in espeak-ng sox iconv zcat; do
-  command -v $tool > /dev/null || { echo "$0: $tool is missing (tools/setup-debian.sh installs it)" >&2; exit 1; }
-done
+. "$(dirname "$0")/script_checks.sh"
+require_count READERS "$readers" speakers
+require_count WARPS "$warps" "voices per variant"
+require_tools espeak-ng sox soxi iconv zcat
 for file in "$language/Pron.txt" "$language/Syllable"; do
   [ -f "$file" ] || { echo "$0: $file is missing (build the language data first)" >&2; exit 1; }
 done
@@ -46,38 +50,21 @@ pages=/usr/share/man/zh_CN
 [ -d "$pages" ] || { echo "$0: $pages is missing (install manpages-zh)" >&2; exit 1; }
 
 export LC_ALL=C
+tools=$(dirname "$0")
 mkdir -p "$out/wav"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Clauses: runs of 4 to 12 GB2312 Han characters (lead bytes 0xB0-0xF7) of
-# the manual pages' text lines; everything else separates them.
+# Clauses of the manual pages' text lines.
 find "$pages" -name '*.gz' | sort | while read -r page; do zcat "$page"; done |
-  grep -v '^\.\\"' | iconv -c -f UTF-8 -t GB2312 |
-  awk 'BEGIN { for (i = 128; i < 256; i++) code[sprintf("%c", i)] = i }
-       function flush() { if (n >= 4 && n <= 12) print run; run = ""; n = 0 }
-       { for (i = 1; i <= length($0); i++) {
-           c = substr($0, i, 1)
-           if (code[c] >= 176 && code[c] <= 247 && i < length($0)) { run = run substr($0, i, 2); n++; i++ }
-           else { if (code[c] >= 161) i++; flush() } }
-         flush() }' | sort -u > "$work/clauses"
+  grep -v '^\.\\"' | iconv -c -f UTF-8 -t GB2312 | awk -f "$tools/gb2312_clauses.awk" | sort -u > "$work/clauses"
 
 # Toned pinyin through the lexicon. The held-out and development clauses
 # are every tenth and every tenth but five of an even spread of 3,120
 # clauses over the pages, whatever the size of the training set, so that
 # their figures compare across corpora; the training clauses are an even
 # spread of all the other clauses.
-awk -v train="$train_count" -v held="$held_count" -v dev="$dev_count" '
-  function spell(text,    pinyin, i, len, found) {
-    pinyin = ""
-    for (i = 1; i <= length(text); ) {
-      found = 0
-      for (len = 16; len >= 2 && !found; len -= 2)
-        if (i + len - 1 <= length(text) && (substr(text, i, len) in pron)) {
-          pinyin = pinyin (pinyin == "" ? "" : " ") pron[substr(text, i, len)]; i += len; found = 1 }
-      if (!found) return "" }
-    return pinyin }
-  FNR == NR { if (FNR > 2 && NF == 2 && !($2 in pron)) { split($1, alt, "/"); gsub("-", " ", alt[1]); pron[$2] = alt[1] }; next }
+awk -v train="$train_count" -v held="$held_count" -v dev="$dev_count" "$(cat "$tools/pinyin_spelling.awk")"'
   { clause[++total] = $0 }
   END {
     spread = 3120; if (spread < 10 * held) spread = 10 * held; if (spread < 10 * dev) spread = 10 * dev
@@ -94,45 +81,62 @@ awk -v train="$train_count" -v held="$held_count" -v dev="$dev_count" '
       c = rest[int(k)]; pinyin = spell(clause[c])
       if (pinyin != "") print "train\t" ++t "\t" pinyin "\t" clause[c] } }' "$language/Pron.txt" "$work/clauses" > "$work/sentences"
 
-# Speakers: name, espeak voice variant, gender, speed, pitch. A variant
-# named VARIANTwPERCENT is VARIANT with every formant frequency scaled to
-# PERCENT (a shorter or longer vocal tract), so that the training voices
-# spread around each other more than the system's variants alone do.
-cat > "$work/train_speakers" <<'SPEAKERS'
-m1	m1	M	150	35
-m2	m2	M	190	50
-m3	m3	M	230	28
-m5	m5	M	165	45
-m6	m6	M	210	38
-klatt	klatt	M	180	40
-f1	f1	F	160	65
-f2	f2	F	205	78
-f3	f3	F	135	55
-f5	f5	F	220	62
-m1w92	m1w92	M	172	41
-m2w92	m2w92	M	209	29
-m3w92	m3w92	M	150	42
-m5w92	m5w92	M	187	30
-m6w92	m6w92	M	224	43
-klattw92	klattw92	M	165	31
-f1w92	f1w92	F	202	57
-f2w92	f2w92	F	143	68
-f3w92	f3w92	F	180	79
-f5w92	f5w92	F	217	65
-m1w108	m1w108	M	158	46
-m2w108	m2w108	M	195	34
-m3w108	m3w108	M	136	47
-m5w108	m5w108	M	173	35
-m6w108	m6w108	M	210	48
-klattw108	klattw108	M	151	36
-f1w108	f1w108	F	188	67
-f2w108	f2w108	F	225	78
-f3w108	f3w108	F	166	64
-f5w108	f5w108	F	203	75
-SPEAKERS
+# espeak-ng reads a copy of its data folder whose voice folder holds the
+# m*, f* and klatt* variants and the warped ones, and no other voices: the
+# named variants are not there to be read by mistake, and espeak-ng lists at
+# most 349 voices and silently drops the rest (a variant it does not find
+# reads with the plain voice).
+data=$(espeak-ng --version | sed -n 's/.*Data at: *//p')
+[ -d "$data/voices/!v" ] || { echo "$0: espeak-ng's voice variants are missing" >&2; exit 1; }
+mkdir -p "$work/espeak-ng-data/voices/!v"
+for entry in "$data"/*; do
+  [ "${entry##*/}" = voices ] || ln -s "$entry" "$work/espeak-ng-data/"
+done
+
+# Training speakers: name, espeak voice variant, gender. Only the m*, f* and
+# klatt* variants and what is made of them read training utterances (the
+# named variants are the held-out voices of
+# tools/prepare_speech_heldout_voices.sh). Each of them reads plain, and
+# WARPS - 1 times warped (VARIANTvN): the vocal tract shorter or longer (every
+# formant frequency scaled by one factor from 84 % to 118 %), each of the
+# first five formants moved a little on its own (94 % to 106 %) and made
+# weaker or stronger (80 % to 125 %). Each keeps its variant's pitch range:
+# ranges of their own (lowest 50 to 260 Hz, highest 1.1 to 1.7 times that)
+# made the tones of many training utterances too flat or too high for the
+# front end's pitch feature, and the models' tones worse.
+ls "$data/voices/!v" | grep -x 'm[0-9]*\|f[0-9]*\|klatt[0-9]*' > "$work/families"
+[ -s "$work/families" ] || { echo "$0: espeak-ng has no m*, f* or klatt* variants" >&2; exit 1; }
+while read -r base; do cp "$data/voices/!v/$base" "$work/espeak-ng-data/voices/!v/"; done < "$work/families"
+: > "$work/train_speakers"
+seed=0
+while read -r base; do
+  gender=M
+  grep -qi '^gender *female' "$data/voices/!v/$base" && gender=F
+  printf '%s\t%s\t%s\n' "$base" "$base" "$gender" >> "$work/train_speakers"
+  for n in $(seq 1 $((warps - 1))); do
+    seed=$((seed + 1))
+    awk -v name="${base}v$n" -v seed="$seed" '
+      function uniform(low, high) { return low + (high - low) * rand() }
+      BEGIN { srand(seed); tract = uniform(0.84, 1.18)
+        for (f = 0; f <= 8; f++) { freq[f] = 100; height[f] = 100; width[f] = 100 } }
+      $1 == "name" { next }
+      $1 == "formant" { freq[$2] = $3; height[$2] = $4; width[$2] = $5; next }
+      { print }
+      END {
+        print "name " name
+        for (f = 0; f <= 8; f++) {
+          move = (f >= 1 && f <= 5) ? uniform(0.94, 1.06) : 1
+          strength = (f >= 1 && f <= 5) ? uniform(0.8, 1.25) : 1
+          printf "formant %d %d %d %d\n", f, freq[f] * tract * move + 0.5, height[f] * strength + 0.5, width[f] } }' \
+      "$data/voices/!v/$base" > "$work/espeak-ng-data/voices/!v/${base}v$n"
+    printf '%s\t%s\t%s\n' "${base}v$n" "${base}v$n" "$gender" >> "$work/train_speakers"
+  done
+done < "$work/families"
 speakers=$(wc -l < "$work/train_speakers")
 [ "$readers" -le "$speakers" ] ||
   { echo "$0: READERS is $readers, but there are only $speakers training speakers" >&2; exit 2; }
+# The training voices' own held-out and development clauses: name, variant,
+# gender, speed, pitch; plain variants, no effects.
 cat > "$work/held_speakers" <<'SPEAKERS'
 m4	m4	M	175	42
 f4	f4	F	185	70
@@ -142,22 +146,44 @@ m7	m7	M	200	33
 k2	klatt2	F	170	72
 SPEAKERS
 
-# Jobs: set, utterance id, voice, gender, speed, pitch, pinyin, what
-# espeak-ng reads, GB2312 text. The syllables alone go in threes, read
-# without pauses (the transcripts have no silence between syllables).
+# Jobs: set, utterance id, voice, gender, speed, pitch, effects, pinyin,
+# what espeak-ng reads, GB2312 text. The syllables alone go in threes, read
+# without pauses (the transcripts have no silence between syllables). Every
+# training utterance is read at a speed of 115 to 290 words a minute and a
+# pitch of 20 to 80, and in half of them sox changes what espeak-ng said
+# (the effects field, "-" for none; effects on every utterance made the
+# models worse on clean speech and on the tones): silence of 20 to 400 ms at both edges, a level from -10 to
+# +3 dB, and in some utterances band limits (a high-pass edge of 100 to
+# 400 Hz, a low-pass edge of 3 to 5 kHz), reverberation, a breath before the
+# speech, or white, pink or brown noise 32 to 55 dB below full scale.
 awk -F '\t' -v readers="$readers" '
-  FILENAME ~ /train_speakers/ { tn++; tname[tn] = $1; tline[tn] = $2 "\t" $3 "\t" $4 "\t" $5; next }
+  function uniform(low, high) { return low + (high - low) * rand() }
+  function effects(    text, kinds) {
+    text = sprintf("pad %.2f %.2f", uniform(0.02, 0.4), uniform(0.02, 0.4))
+    if (rand() < 0.3) text = text sprintf(" sinc %d-%d", uniform(100, 400), uniform(3000, 5000))
+    if (rand() < 0.15) text = text sprintf(" reverb %d 50 %d", uniform(10, 40), uniform(20, 70))
+    text = text sprintf(" gain %.1f", uniform(-10, 3))
+    split("whitenoise pinknoise brownnoise", kinds, " ")
+    text = text (rand() < 0.2 ? " breath" : " -")
+    text = text (rand() < 0.3 ? sprintf(" %s %d", kinds[int(rand() * 3) + 1], uniform(32, 55)) : " - 0")
+    return text }
+  function reader(s, id, pinyin, spoken, text,    changed) {
+    changed = rand() < 0.5 ? effects() : "-"
+    printf "train\t%s-%s\t%s\t%s\t%d\t%d\t%s\t%s\t%s\t%s\n", id, tname[s], tvoice[s], tgender[s],
+           uniform(115, 290), uniform(20, 80), changed, pinyin, spoken, text }
+  BEGIN { srand(20261212) }
+  FILENAME ~ /train_speakers/ { tn++; tname[tn] = $1; tvoice[tn] = $2; tgender[tn] = $3; next }
   FILENAME ~ /held_speakers/ { hn++; hname[hn] = $1; hline[hn] = $2 "\t" $3 "\t" $4 "\t" $5; next }
   FILENAME ~ /dev_speakers/ { dn++; dname[dn] = $1; dline[dn] = $2 "\t" $3 "\t" $4 "\t" $5; next }
   FILENAME ~ /sentences/ {
     if ($1 == "train") for (k = 0; k < readers; k++) { s = ($2 - 1 + k * int(tn / readers)) % tn + 1
-      printf "train\ts%05d-%s\t%s\t%s\t%s\t%s\n", $2, tname[s], tline[s], $3, $3, $4 }
-    else if ($1 == "held") for (s = 1; s <= hn; s++) printf "held\th%04d-%s\t%s\t%s\t%s\t%s\n", $2, hname[s], hline[s], $3, $3, $4
-    else for (s = 1; s <= dn; s++) printf "dev\td%04d-%s\t%s\t%s\t%s\t%s\n", $2, dname[s], dline[s], $3, $3, $4
+      reader(s, sprintf("s%05d", $2), $3, $3, $4) }
+    else if ($1 == "held") for (s = 1; s <= hn; s++) printf "held\th%04d-%s\t%s\t-\t%s\t%s\t%s\n", $2, hname[s], hline[s], $3, $3, $4
+    else for (s = 1; s <= dn; s++) printf "dev\td%04d-%s\t%s\t-\t%s\t%s\t%s\n", $2, dname[s], dline[s], $3, $3, $4
     next }
   function group() { if (n == 0) return; g++
     for (k = 0; k < readers; k++) { s = (g - 1 + k * int(tn / readers)) % tn + 1
-      printf "train\ty%04d-%s\t%s\t%s\t%s\t\n", g, tname[s], tline[s], said, said }
+      reader(s, sprintf("y%04d", g), said, said, "") }
     n = 0; said = "" }
   /^%BEGIN/ { inside = 1; next }
   /^%END/ { inside = 0; group(); next }
@@ -165,40 +191,47 @@ awk -F '\t' -v readers="$readers" '
     said = said (n ? " " : "") f[1]; if (++n == 3) group() }
 ' "$work/train_speakers" "$work/held_speakers" "$work/dev_speakers" "$work/sentences" "$language/Syllable" > "$work/jobs"
 
-# espeak-ng reads a copy of its data folder whose voice folder holds the
-# system's variants and the scaled ones, and not its other voices: espeak-ng
-# lists at most 349 voices and silently drops the rest, and a variant it does
-# not find reads with the plain voice.
-data=$(espeak-ng --version | sed -n 's/.*Data at: *//p')
-[ -d "$data/voices/!v" ] || { echo "$0: espeak-ng's voice variants are missing" >&2; exit 1; }
-mkdir -p "$work/espeak-ng-data/voices"
-for entry in "$data"/*; do
-  [ "${entry##*/}" = voices ] || ln -s "$entry" "$work/espeak-ng-data/"
-done
-cp -R "$data/voices/!v" "$work/espeak-ng-data/voices/"
-cut -f 2 "$work/train_speakers" "$work/held_speakers" "$work/dev_speakers" | grep 'w[0-9][0-9]*$' | sort -u |
-  while read -r variant; do
-    base=${variant%w*}
-    [ -f "$data/voices/!v/$base" ] || { echo "$0: no voice variant $base to scale" >&2; exit 1; }
-    # A variant without formant lines has every formant at 100 %.
-    awk -v name="$variant" -v percent="${variant##*w}" '
-      $1 == "name" { print "name " name; next }
-      $1 == "formant" { $3 = int($3 * percent / 100 + 0.5); scaled = 1 }
-      { print }
-      END { if (!scaled) for (f = 0; f <= 8; f++) print "formant " f " " percent " 100 100" }' \
-      "$data/voices/!v/$base" > "$work/espeak-ng-data/voices/!v/$variant"
-  done
 export ESPEAK_DATA_PATH="$work"
-listed=$(espeak-ng --voices=variant)
-cut -f 2 "$work/train_speakers" "$work/held_speakers" "$work/dev_speakers" | sort -u | while read -r variant; do
-  printf '%s\n' "$listed" | grep -q " !v/$variant\( \|\$\)" ||
+espeak-ng --voices=variant > "$work/listed"
+cut -f 2 "$work/train_speakers" "$work/held_speakers" "$work/dev_speakers" | sort -u > "$work/variants"
+while read -r variant; do
+  grep -q " !v/$variant\( \|\$\)" "$work/listed" ||
     { echo "$0: espeak-ng does not list the voice variant $variant" >&2; exit 1; }
-done
+done < "$work/variants"
 
+# espeak-ng's 22,050 Hz wave, the effects at that rate, then 11025 Hz.
 render() {
-  while IFS="$(printf '\t')" read -r set id voice gender speed pitch pinyin spoken text; do
+  while IFS="$(printf '\t')" read -r set id voice gender speed pitch effects pinyin spoken text; do
     lower=$(printf '%s' "$spoken" | tr 'A-Z' 'a-z')
     espeak-ng -v "cmn-latn-pinyin+$voice" -s "$speed" -p "$pitch" -w "$work/$id.wav" "$lower"
+    if [ "$effects" != - ]; then
+      set -- $effects
+      shaping=""
+      while [ "$1" != gain ]; do
+        case $1 in
+          pad) shaping="$shaping pad $2 $3"; shift 3 ;;
+          sinc) shaping="$shaping sinc $2"; shift 2 ;;
+          reverb) shaping="$shaping reverb $2 $3 $4"; shift 4 ;;
+          *) echo "$0: $id: unknown effect $1" >&2; exit 1 ;;
+        esac
+      done
+      level=$2 breath=$3 noise=$4 below=$5
+      sox -R -V1 "$work/$id.wav" "$work/$id.shaped.wav" $shaping gain "$level"
+      if [ "$breath" = breath ]; then
+        sox -R -V1 -n -r 22050 -c 1 -b 16 "$work/$id.breath.wav" synth 0.3 pinknoise band 1500 1200 \
+          fade q 0.1 0.3 0.15 gain -30
+        sox -R -V1 "$work/$id.breath.wav" "$work/$id.shaped.wav" "$work/$id.wav"
+      else
+        mv "$work/$id.shaped.wav" "$work/$id.wav"
+      fi
+      if [ "$noise" != - ]; then
+        length=$(soxi -D "$work/$id.wav")
+        sox -R -V1 -m "$work/$id.wav" "|sox -R -n -r 22050 -c 1 -p synth $length $noise gain -$below" \
+          "$work/$id.noisy.wav"
+        mv "$work/$id.noisy.wav" "$work/$id.wav"
+      fi
+      rm -f "$work/$id.shaped.wav" "$work/$id.breath.wav"
+    fi
     sox -R -V1 -G "$work/$id.wav" -r 11025 -c 1 -b 16 -e signed-integer "$out/wav/$id.wav"
     rm -f "$work/$id.wav"
   done
@@ -212,7 +245,7 @@ for list in train heldout dev; do
   : > "$out/$list.pinyin"
   : > "$out/$list.gb2312"
 done
-while IFS="$(printf '\t')" read -r set id voice gender speed pitch pinyin spoken text; do
+while IFS="$(printf '\t')" read -r set id voice gender speed pitch effects pinyin spoken text; do
   [ -f "$out/wav/$id.wav" ] || { echo "$0: $id was not rendered" >&2; exit 1; }
   list=$set
   [ "$set" = held ] && list=heldout

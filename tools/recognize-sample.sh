@@ -7,7 +7,11 @@
 set -eu
 cd "$(dirname "$0")/.."
 sh tools/setup-debian.sh sample
-cmake --preset native-release > /dev/null
+# A new build folder is made for ninja, which compiles the libraries of a
+# target side by side; one made before keeps its generator.
+generator=""
+[ -f build/native-release/CMakeCache.txt ] || generator="-G Ninja"
+cmake --preset native-release $generator > /dev/null
 cmake --build --preset native-release -j "$(nproc)" --target base_dictionaries
 bin=build/native-release/bin
 WRENDLE_WINDOWS_DIR=build/native-release/windows

@@ -12,9 +12,8 @@
 # give the same files.
 set -eu
 out=${1:-data/samples/commands}
-for tool in espeak-ng sox; do
-  command -v $tool > /dev/null || { echo "$0: $tool is missing (tools/setup-debian.sh installs it)" >&2; exit 1; }
-done
+. "$(dirname "$0")/script_checks.sh"
+require_tools espeak-ng sox
 export LC_ALL=C
 mkdir -p "$out/wav"
 work=$(mktemp -d)

@@ -18,11 +18,14 @@ packages="cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei imagemagick"
 # The sample job takes no recommended packages (npm alone recommends some
 # two hundred that it does not need to fetch one package), but the
-# certificates that npm's downloads need.
-recommends=""
+# certificates that npm's downloads need. Its 450 packages are unpacked
+# without a sync per file, which takes more than half of their installation
+# time on a virtual disk (a crash in the middle can leave a package to
+# reinstall), and its build runs on ninja.
+install_options=""
 if [ "$job" = sample ]; then
-  packages="cmake g++ make nlohmann-json3-dev libpugixml-dev libbenchmark-dev ca-certificates"
-  recommends=--no-install-recommends
+  packages="cmake g++ ninja-build nlohmann-json3-dev libpugixml-dev libbenchmark-dev ca-certificates"
+  install_options="--no-install-recommends -o Dpkg::Options::=--force-unsafe-io"
 fi
 command -v npm > /dev/null || packages="$packages npm"
 SUDO=""
@@ -54,7 +57,7 @@ for p in $packages; do
 done
 if [ -n "$missing" ]; then
   [ "$updated" = yes ] || update_index
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $recommends $missing
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $install_options $missing
 fi
 
 # User-mode emulation of 32-bit programs, for the Windows suites of the
@@ -118,15 +121,17 @@ for language in zh-TW zh-CN; do
   fi
 done
 
-# Held-out text of other registers than the documentation, for the keyboard
-# and script conversion benchmarks, pinned and copied out of the packages
-# without installing them; no generator reads these packages
-# (tools/prepare_heldout_text.sh makes the sets):
+# Held-out text of other registers than the documentation, for the keyboard,
+# script conversion and speech benchmarks, pinned and copied out of the
+# packages without installing them; no generator reads these packages
+# (tools/prepare_heldout_text.sh and tools/prepare_speech_heldout_voices.sh
+# make the sets):
 # - the Chinese dummy-text package of TeX Live (zhlipsum 1.2.0, LPPL 1.3c):
 #   Lu Xun's story "Zhufu" (fiction with dialogue) and an encyclopedia
 #   article on aspirin;
 # - the Chinese fortune file of fortunes-zh 2.98 (GPL-3+): its folk proverbs
-#   (sayings, the spoken register);
+#   (sayings, the spoken register), and the modern prose that the speech
+#   benchmark's held-out voices read (tools/prepare_speech_heldout_voices.sh);
 # - the GNOME desktop help in Simplified Chinese (CC BY-SA 3.0; documentation
 #   of another kind than the LibreOffice help the China model counts).
 heldout_sources=data/generated/heldout-sources

@@ -1,14 +1,19 @@
 // The dictation search. With the speech data of a dialect folder (--data,
-// default data/China beside the bin folder) and the held-out part of the
-// synthetic corpus (--corpus, default build/speech-corpus), it first decodes
-// every held-out utterance (or those of --set dev, the development set) and
-// prints the syllable and character error rates, each speaker's syllable
-// error and the real-time factor: with the models of any speaker ("Speech"),
-// then with those of each speaker's gender ("SpeechM", "SpeechF") when the
-// folder has them. Then the timing benchmarks: the
-// tree search with the database's state scoring on a synthetic 5,000-state model under a 60,000-word tree at
-// the dictation beams (milliseconds and active nodes per frame against the 9.98 ms frame budget), and the
-// back end on the word ends of a 5 s utterance.
+// default data/China beside the bin folder) and a speech corpus (--corpus,
+// default build/speech-corpus), it first decodes the held-out sets and prints
+// the syllable and character error rates, the tone errors and insertions,
+// and each speaker's syllable and character error and real-time factor:
+// espeak-ng's named voice variants that no training utterance used reading
+// text of another register ("named", from
+// tools/prepare_speech_heldout_voices.sh), then the training voices' own
+// held-out clauses ("heldout"); --set NAME decodes that set alone (named-dev
+// and dev are the development sets). Each set is decoded with the models of
+// any speaker ("Speech"), then with those of each speaker's gender
+// ("SpeechM", "SpeechF") when the folder has them. Then the timing
+// benchmarks: the tree search with the database's state scoring on a
+// synthetic 5,000-state model under a 60,000-word tree at the dictation beams
+// (milliseconds and active nodes per frame against the 9.98 ms frame budget),
+// and the back end on the word ends of a 5 s utterance.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -48,10 +53,10 @@ namespace fs = std::filesystem;
 
 std::string data_folder;
 std::string corpus_folder;
-std::string set_name = "heldout";
+std::vector<std::string> set_names = {"named", "heldout"};
 
 // ---------------------------------------------------------------------------
-// Error rates on the held-out synthetic speech
+// Error rates on held-out speech
 
 struct HeldOut {
   std::string wave;
@@ -61,7 +66,7 @@ struct HeldOut {
   std::string text;       // GB2312
 };
 
-std::vector<HeldOut> ReadHeldOut(const fs::path& corpus) {
+std::vector<HeldOut> ReadHeldOut(const fs::path& corpus, const std::string& set_name) {
   std::map<std::string, std::string> texts;
   std::ifstream gb(corpus / (set_name + ".gb2312"));
   for (std::string line; std::getline(gb, line);) {
@@ -88,68 +93,106 @@ std::string Characters(const std::string& text) {
   return spaced;
 }
 
-// Decodes the set, each utterance with the recognizer `choose` gives it, and
-// prints the error rates, the syllable error of each speaker and the
-// real-time factor.
-void PrintErrorRates(const std::vector<HeldOut>& set, const char* models,
-                     const std::function<recognize_speech::DictationRecognizer&(const HeldOut&)>& choose) {
-  vok::Scoring syllables, characters;
-  std::map<std::string, vok::Scoring> by_speaker;
+// The syllables without their tone digits.
+std::string Toneless(const std::string& syllables) {
+  std::string text;
+  for (const char c : syllables)
+    if (c < '0' || c > '9') text += c;
+  return text;
+}
+
+// Errors of one speaker or of the whole set.
+struct Tally {
+  vok::Scoring syllables, toneless, characters;
   double audio = 0, processor = 0;
+
+  void Add(const HeldOut& utterance, const recognize_speech::Sentence& best,
+           const recognize_speech::Dictation& d) {
+    syllables.CompareSentences(utterance.syllables.c_str(), best.syllables.c_str(), false);
+    toneless.CompareSentences(Toneless(utterance.syllables).c_str(), Toneless(best.syllables).c_str(), false);
+    characters.CompareSentences(Characters(utterance.text).c_str(), Characters(best.text).c_str(), true);
+    audio += d.audio_seconds;
+    processor += d.processor_seconds;
+  }
+  float SyllableError() const { return Error(syllables); }
+  float CharacterError() const { return Error(characters); }
+  double RealTimeFactor() const { return audio > 0 ? processor / audio : 0.0; }
+  static float Error(const vok::Scoring& scoring) {
+    int s, i, d, n;
+    float error = 0;
+    scoring.GetTotalStats(&s, &i, &d, &n, &error);
+    return n > 0 ? error : 0.0f;
+  }
+};
+
+// Decodes the set, each utterance with the recognizer `choose` gives it, and
+// prints the error rates over all (the syllable errors split into those of
+// the tone alone, insertions, deletions and the other substitutions) and
+// each speaker's syllable and character error and real-time factor.
+void PrintErrorRates(const std::string& set_name, const std::vector<HeldOut>& set, const char* models,
+                     const std::function<recognize_speech::DictationRecognizer&(const HeldOut&)>& choose) {
+  Tally all;
+  std::map<std::string, Tally> by_speaker;
   int decoded = 0;
   for (const HeldOut& utterance : set) {
     const auto dictation = choose(utterance).Decode(utterance.wave, 1);
     if (!dictation) continue;
     ++decoded;
-    audio += dictation->audio_seconds;
-    processor += dictation->processor_seconds;
     const recognize_speech::Sentence best =
         dictation->sentences.empty() ? recognize_speech::Sentence() : dictation->sentences.front();
-    syllables.CompareSentences(utterance.syllables.c_str(), best.syllables.c_str(), false);
-    by_speaker[utterance.speaker].CompareSentences(utterance.syllables.c_str(), best.syllables.c_str(),
-                                                   false);
-    characters.CompareSentences(Characters(utterance.text).c_str(), Characters(best.text).c_str(), true);
+    all.Add(utterance, best, *dictation);
+    by_speaker[utterance.speaker].Add(utterance, best, *dictation);
   }
-  int s, i, d, n;
-  float syllable_error = 0, character_error = 0;
-  syllables.GetTotalStats(&s, &i, &d, &n, &syllable_error);
-  std::printf("Held-out synthetic speech, %s: %d of %zu utterances, %.1f s of audio\n", models, decoded,
-              set.size(), audio);
+  const bool named = set_name.rfind("named", 0) == 0;
+  int s, i, d, n, ts, ti, td, tn;
+  float toned_error = 0, toneless_error = 0, character_error = 0;
+  all.syllables.GetTotalStats(&s, &i, &d, &n, &toned_error);
+  all.toneless.GetTotalStats(&ts, &ti, &td, &tn, &toneless_error);
+  const int errors = s + i + d, tone_only = errors - (ts + ti + td);
+  std::printf("Set \"%s\", %s: %d of %zu utterances, %zu speakers, %.1f s of audio\n", set_name.c_str(),
+              models, decoded, set.size(), by_speaker.size(), all.audio);
   std::printf(
-      "  syllable error   %5.1f %%  (%d substitutions, %d insertions, %d deletions of %d; target <= 10 %%)\n",
-      syllable_error, s, i, d, n);
-  characters.GetTotalStats(&s, &i, &d, &n, &character_error);
-  std::printf(
-      "  character error  %5.1f %%  (%d substitutions, %d insertions, %d deletions of %d; target <= 15 %%)\n",
-      character_error, s, i, d, n);
-  for (const auto& [speaker, scoring] : by_speaker) {
-    float error = 0;
-    scoring.GetTotalStats(&s, &i, &d, &n, &error);
-    std::printf("    %-10s syllable error %5.1f %% of %d\n", speaker.c_str(), error, n);
+      "  syllable error   %5.1f %%%s  (%d of %d syllables: %d the tone alone, %d insertions, %d deletions, "
+      "%d other substitutions)\n",
+      toned_error, named ? " (target <= 15 %)" : "", errors, n, tone_only, i, d, errors - tone_only - i - d);
+  std::printf("  ignoring tones   %5.1f %%\n", toneless_error);
+  all.characters.GetTotalStats(&s, &i, &d, &n, &character_error);
+  std::printf("  character error  %5.1f %%%s  (%d substitutions, %d insertions, %d deletions of %d)\n",
+              character_error, named ? " (target <= 20 %)" : "", s, i, d, n);
+  int above = 0;
+  float worst = 0;
+  for (const auto& [speaker, tally] : by_speaker) {
+    const float error = tally.SyllableError();
+    if (error > 30.0f) ++above;
+    worst = std::max(worst, error);
+    std::printf("    %-14s syllable error %6.1f %%  character error %6.1f %%  real-time factor %5.3f\n",
+                speaker.c_str(), error, tally.CharacterError(), tally.RealTimeFactor());
   }
+  std::printf("  speakers above 30 %% syllable error: %d (worst %.1f %%)%s\n", above, worst,
+              named ? "; target: none" : "");
   std::printf("  real-time factor %5.3f  (processor time of search and back end; target <= 0.5)\n",
-              audio > 0 ? processor / audio : 0.0);
+              all.RealTimeFactor());
 }
 
 // The set decoded with the speaker-independent models, then, when the folder
 // has them and the set labels every speaker's gender, with the models of
 // each speaker's gender.
-void PrintErrorRates() {
+void PrintErrorRates(const std::string& set_name) {
   using recognize_speech::DictationRecognizer;
   using recognize_speech::Speaker;
   const fs::path corpus = corpus_folder;
   if (!fs::exists(fs::path(data_folder) / "Speech") || !fs::exists(corpus / (set_name + ".list"))) {
-    std::printf("Held-out error rates: skipped (no acoustic model in %s or no %s.list in %s)\n",
-                data_folder.c_str(), set_name.c_str(), corpus_folder.c_str());
+    std::printf("Error rates of \"%s\": skipped (no acoustic model in %s or no %s.list in %s)\n",
+                set_name.c_str(), data_folder.c_str(), set_name.c_str(), corpus_folder.c_str());
     return;
   }
-  const std::vector<HeldOut> set = ReadHeldOut(corpus);
+  const std::vector<HeldOut> set = ReadHeldOut(corpus, set_name);
   DictationRecognizer any(data_folder);
   if (!any.error().empty()) {
-    std::printf("Held-out error rates: skipped (%s)\n", any.error().c_str());
+    std::printf("Error rates of \"%s\": skipped (%s)\n", set_name.c_str(), any.error().c_str());
     return;
   }
-  PrintErrorRates(set, "models of any speaker (\"Speech\")",
+  PrintErrorRates(set_name, set, "models of any speaker (\"Speech\")",
                   [&](const HeldOut&) -> DictationRecognizer& { return any; });
 
   const bool labelled = std::all_of(set.begin(), set.end(),
@@ -160,12 +203,11 @@ void PrintErrorRates() {
   DictationRecognizer male(data_folder, Speaker::kMale), female(data_folder, Speaker::kFemale);
   for (const DictationRecognizer* recognizer : {&male, &female}) {
     if (!recognizer->error().empty()) {
-      std::printf("Held-out error rates with the speakers' models: skipped (%s)\n",
-                  recognizer->error().c_str());
+      std::printf("Error rates with the speakers' models: skipped (%s)\n", recognizer->error().c_str());
       return;
     }
   }
-  PrintErrorRates(set, "models of the speaker's gender (\"SpeechM\", \"SpeechF\")",
+  PrintErrorRates(set_name, set, "models of the speaker's gender (\"SpeechM\", \"SpeechF\")",
                   [&](const HeldOut& u) -> DictationRecognizer& { return u.gender == 'M' ? male : female; });
 }
 
@@ -419,15 +461,17 @@ int main(int argc, char** argv) {
     } else if (a == "--corpus" && i + 1 < argc) {
       corpus_folder = argv[++i];
     } else if (a == "--set" && i + 1 < argc) {
-      set_name = argv[++i];
+      set_names = {argv[++i]};
     } else {
       rest.push_back(argv[i]);
     }
   }
   int count = static_cast<int>(rest.size());
   benchmark::Initialize(&count, rest.data());
-  PrintErrorRates();
-  std::fflush(stdout);
+  for (const std::string& set_name : set_names) {
+    PrintErrorRates(set_name);
+    std::fflush(stdout);
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

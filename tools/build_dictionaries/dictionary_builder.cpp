@@ -14,6 +14,7 @@
 #include "kernel/cell_analysis.h"
 #include "kernel/cluster_file.h"
 #include "kernel/code_page.h"
+#include "kernel/feature_distance.h"
 #include "kernel/feature_file.h"
 #include "kernel/kernel_core.h"
 #include "kernel/olzun.h"
@@ -83,39 +84,60 @@ std::vector<std::uint16_t> Divisors(const std::vector<AnalysedSample>& samples, 
   return divisors;
 }
 
-// The kernel's cluster screening distance of a coarse vector.
-std::int32_t ScreeningDistance(std::span<const std::uint8_t> centroid, std::span<const std::uint8_t> vector) {
-  std::int32_t sum = 0;
-  for (std::size_t j = 0; j < centroid.size(); ++j) {
-    const std::int32_t half = (static_cast<std::int32_t>(centroid[j]) - vector[j]) >> 1;
-    sum += half * half;
+// Cluster centroids in one block, one after another, so that the searches
+// for the nearest one run through contiguous bytes.
+class Centroids {
+ public:
+  Centroids() = default;
+  Centroids(std::size_t count, std::size_t width) : width_(width), bytes_(count * width) {}
+
+  std::size_t size() const { return width_ == 0 ? 0 : bytes_.size() / width_; }
+  std::span<std::uint8_t> operator[](std::size_t k) { return {&bytes_[k * width_], width_}; }
+  std::span<const std::uint8_t> operator[](std::size_t k) const { return {&bytes_[k * width_], width_}; }
+
+  // The centroid nearest to `vector` by `distance` (centroid, vector,
+  // width); the first of equally near ones.
+  template <typename Distance>
+  std::size_t Nearest(std::span<const std::uint8_t> vector, Distance distance) const {
+    std::size_t nearest = 0;
+    std::int64_t least = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t k = 0; k < size(); ++k) {
+      const std::int64_t d = distance(&bytes_[k * width_], vector.data(), width_);
+      if (d < least) {
+        least = d;
+        nearest = k;
+      }
+    }
+    return nearest;
   }
-  return sum / 128;
-}
 
-// The `count` clusters nearest to `vector`, nearest first, by `distance`.
-template <typename Distance>
-std::vector<std::size_t> Nearest(const std::vector<std::vector<std::uint8_t>>& centroids,
-                                 std::span<const std::uint8_t> vector, std::size_t count, Distance distance) {
-  std::vector<std::pair<std::int64_t, std::size_t>> order;
-  order.reserve(centroids.size());
-  for (std::size_t k = 0; k < centroids.size(); ++k) order.push_back({distance(centroids[k], vector), k});
-  count = std::min(count, order.size());
-  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count), order.end());
-  std::vector<std::size_t> nearest;
-  for (std::size_t n = 0; n < count; ++n) nearest.push_back(order[n].second);
-  return nearest;
-}
+ private:
+  std::size_t width_ = 0;
+  std::vector<std::uint8_t> bytes_;
+};
 
-std::vector<std::vector<std::uint8_t>> KMeans(const std::vector<const AnalysedSample*>& samples,
-                                              std::size_t k_count, int iterations, unsigned jobs) {
-  std::vector<std::vector<std::uint8_t>> centroids;
-  for (std::size_t k = 0; k < k_count; ++k)
-    centroids.push_back(samples[k * samples.size() / k_count]->coarse);
+// The kernel's cluster screening distance of a coarse vector, and the
+// k-means one.
+constexpr auto kScreeningDistance = [](const std::uint8_t* centroid, const std::uint8_t* vector,
+                                       std::size_t width) {
+  return kernel::HalvedSquaredDifferenceSum(centroid, vector, width) / 128;
+};
+constexpr auto kSquaredDistance = [](const std::uint8_t* centroid, const std::uint8_t* vector,
+                                     std::size_t width) {
+  return kernel::SquaredDifferenceSum(centroid, vector, width);
+};
+
+Centroids KMeans(const std::vector<const AnalysedSample*>& samples, std::size_t k_count, int iterations,
+                 unsigned jobs) {
+  Centroids centroids(k_count, kernel::kCoarseFeatureCount);
+  for (std::size_t k = 0; k < k_count; ++k) {
+    const std::vector<std::uint8_t>& start = samples[k * samples.size() / k_count]->coarse;
+    std::copy(start.begin(), start.end(), centroids[k].begin());
+  }
   std::vector<std::size_t> assignment(samples.size());
   for (int iteration = 0; iteration < iterations; ++iteration) {
     ParallelFor(samples.size(), jobs, [&](std::size_t i) {
-      assignment[i] = Nearest(centroids, samples[i]->coarse, 1, SquaredDistance)[0];
+      assignment[i] = centroids.Nearest(samples[i]->coarse, kSquaredDistance);
     });
     std::vector<std::vector<std::int64_t>> sums(k_count,
                                                 std::vector<std::int64_t>(kernel::kCoarseFeatureCount));
@@ -160,13 +182,15 @@ std::vector<kernel::SegmentList> GroupLists(std::span<const AnalysedSample> samp
   };
   const std::size_t n = members.size();
   constexpr long kFar = std::numeric_limits<long>::max() / 4;
+  // The distance weighs both matchings of both lists alike, so it is the
+  // same either way round: each pair is compared once.
   std::vector<long> distance(n * n, kFar);
   for (std::size_t i = 0; i < n; ++i) {
     if (!comparable(list_of(members[i]))) continue;
     kernel::SegmentComparer comparer(list_of(members[i]));
-    for (std::size_t j = 0; j < n; ++j) {
-      if (j != i && comparable(list_of(members[j])))
-        distance[i * n + j] = comparer.Distance(list_of(members[j]));
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (comparable(list_of(members[j])))
+        distance[i * n + j] = distance[j * n + i] = comparer.Distance(list_of(members[j]));
     }
     distance[i * n + i] = 0;
   }
@@ -277,29 +301,45 @@ void ParallelFor(std::size_t count, unsigned jobs, const std::function<void(std:
 
 namespace {
 
-// Analyses `count` samples of every character of the code page under the
-// builder's seeds; in character order, the unusable ones left out.
-std::vector<AnalysedSample> AnalyseSamples(const std::vector<StrokeCharacter>& characters,
-                                           const std::vector<std::optional<std::uint16_t>>& codes,
-                                           std::size_t count, const kernel::DictionaryLayout& layout,
-                                           unsigned jobs) {
+// Analyses `count` samples of every character that one of the code pages
+// holds, under the builder's seeds, once however many of them hold it (the
+// analysis with unit divisors does not depend on the code page); then gives
+// each code page the usable samples of its characters, in character order.
+// `codes[p][c]` is the code of character c in code page p.
+std::vector<std::vector<AnalysedSample>> AnalyseSamples(
+    const std::vector<StrokeCharacter>& characters,
+    const std::vector<std::vector<std::optional<std::uint16_t>>>& codes, std::size_t count, unsigned jobs) {
+  std::vector<std::size_t> holders(characters.size());
+  for (const auto& page_codes : codes) {
+    for (std::size_t c = 0; c < characters.size(); ++c) holders[c] += page_codes[c] ? 1 : 0;
+  }
+  const kernel::DictionaryLayout unit = UnitLayout(kernel::CodePage::kGb2312);
   std::vector<AnalysedSample> all(characters.size() * count);
   ParallelFor(characters.size(), jobs, [&](std::size_t c) {
-    const std::optional<std::uint16_t> code = codes[c];
-    if (!code) return;
+    if (holders[c] == 0) return;
     for (std::size_t n = 0; n < count; ++n) {
       AnalysedSample& sample = all[c * count + n];
       sample.character = c;
-      sample.code = *code;
       sample.variant = n;
-      Analyse(sample, SynthesizeInk(characters[c].medians, DictionaryStyle(n), DictionarySeed(c, n)), layout);
+      Analyse(sample, SynthesizeInk(characters[c].medians, DictionaryStyle(n), DictionarySeed(c, n)), unit);
     }
   });
-  std::vector<AnalysedSample> samples;
-  for (AnalysedSample& sample : all) {
-    if (sample.usable) samples.push_back(std::move(sample));
+  std::vector<std::vector<AnalysedSample>> per_page(codes.size());
+  for (std::size_t p = 0; p < codes.size(); ++p) {
+    for (std::size_t c = 0; c < characters.size(); ++c) {
+      const std::optional<std::uint16_t> code = codes[p][c];
+      if (!code) continue;
+      // The last code page to take a character's samples takes them over.
+      const bool last = --holders[c] == 0;
+      for (std::size_t n = 0; n < count; ++n) {
+        AnalysedSample& sample = all[c * count + n];
+        if (!sample.usable) continue;
+        per_page[p].push_back(last ? std::move(sample) : sample);
+        per_page[p].back().code = *code;
+      }
+    }
   }
-  return samples;
+  return per_page;
 }
 
 void Divide(AnalysedSample& sample, const std::vector<std::uint16_t>& fine_divisors,
@@ -326,7 +366,7 @@ struct Placement {
 struct Layout {
   std::vector<std::uint16_t> fine_divisors;
   std::vector<std::uint16_t> coarse_divisors;
-  std::vector<std::vector<std::uint8_t>> centroids;
+  Centroids centroids;
   std::size_t lists_per_record = 1;
 };
 
@@ -337,7 +377,10 @@ BaseDictionary WriteFiles(kernel::CodePage code_page, const Layout& layout,
   std::vector<kernel::FeatureRecord> records;
   std::vector<kernel::SegmentList> lists;
   std::vector<kernel::ClusterDefinition> clusters(layout.centroids.size());
-  for (std::size_t k = 0; k < clusters.size(); ++k) clusters[k].centroid = layout.centroids[k];
+  for (std::size_t k = 0; k < clusters.size(); ++k) {
+    const std::span<const std::uint8_t> centroid = layout.centroids[k];
+    clusters[k].centroid.assign(centroid.begin(), centroid.end());
+  }
   for (std::size_t c = 0; c < per_character.size(); ++c) {
     const auto base = static_cast<std::int32_t>(records.size());
     for (const Placement& placement : placements[c])
@@ -372,21 +415,21 @@ std::vector<std::unique_ptr<kernel::Olzun>> LoadRecognizers(kernel::CodePage cod
       ("build_dictionaries_" + std::to_string(std::random_device{}()) + "_" + std::to_string(serial++));
   std::filesystem::create_directories(folder);
   const kernel::BaseFileNames names;
-  std::vector<std::unique_ptr<kernel::Olzun>> recognizers;
+  std::vector<std::unique_ptr<kernel::Olzun>> recognizers(count);
   if (platform::WriteWholeFile((folder / names.features).string(), files.features) &&
       platform::WriteWholeFile((folder / names.segment_lists).string(), files.segment_lists) &&
       platform::WriteWholeFile((folder / names.clusters).string(), files.clusters)) {
-    for (unsigned k = 0; k < count; ++k) {
+    // Each reads the files on a thread of its own.
+    ParallelFor(count, count, [&](std::size_t k) {
       // The learned files are looked for in a folder that holds none.
-      auto recognizer = kernel::Olzun::Create({code_page, folder.string(), (folder / "none").string()});
-      if (!recognizer) break;
-      recognizer->SetRange(kernel::kRangeChinese);
-      recognizers.push_back(std::move(recognizer));
-    }
+      recognizers[k] = kernel::Olzun::Create({code_page, folder.string(), (folder / "none").string()});
+      if (recognizers[k]) recognizers[k]->SetRange(kernel::kRangeChinese);
+    });
   }
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
-  if (recognizers.size() != count) recognizers.clear();
+  if (!std::all_of(recognizers.begin(), recognizers.end(), [](const auto& r) { return r != nullptr; }))
+    recognizers.clear();
   return recognizers;
 }
 
@@ -453,23 +496,17 @@ bool AddRecordsForLostProbes(kernel::CodePage code_page, const BaseDictionary& f
     records.records.insert(records.records.end(), added.records.begin(), added.records.end());
     records.lists.insert(records.lists.end(), added.lists.begin(), added.lists.end());
     for (std::size_t i = 0; i < lost[r].size(); ++i) {
-      const std::size_t cluster = Nearest(layout.centroids, lost[r][i].coarse, 1, ScreeningDistance)[0];
+      const std::size_t cluster = layout.centroids.Nearest(lost[r][i].coarse, kScreeningDistance);
       placements[r].push_back({cluster, first + added.record_of_sample[i]});
     }
   });
   return true;
 }
 
-}  // namespace
-
-BaseDictionary BuildBaseDictionary(kernel::CodePage code_page, const std::vector<StrokeCharacter>& characters,
-                                   const CodePageMap& map, const BuildOptions& options) {
-  const auto variants = static_cast<std::size_t>(std::clamp<int>(options.samples, 1, kMaxDictionaryVariants));
-  const kernel::DictionaryLayout unit = UnitLayout(code_page);
-  // The conversion handles of the map are not shared between threads.
-  std::vector<std::optional<std::uint16_t>> codes;
-  for (const StrokeCharacter& character : characters) codes.push_back(map.CodeOf(character.utf8));
-  std::vector<AnalysedSample> samples = AnalyseSamples(characters, codes, variants, unit, options.jobs);
+// The dictionary of one code page from the analysed samples of its
+// characters.
+BaseDictionary BuildFromSamples(kernel::CodePage code_page, const std::vector<StrokeCharacter>& characters,
+                                std::vector<AnalysedSample> samples, const BuildOptions& options) {
   BaseDictionary dictionary;
   if (samples.empty()) return dictionary;
 
@@ -504,7 +541,7 @@ BaseDictionary BuildBaseDictionary(kernel::CodePage code_page, const std::vector
   const std::size_t k_count = std::clamp<std::size_t>(options.clusters, 1, clustered.size());
   layout.centroids = KMeans(clustered, k_count, options.iterations, options.jobs);
   const auto nearest_cluster = [&](const AnalysedSample& sample) {
-    return Nearest(layout.centroids, sample.coarse, 1, ScreeningDistance)[0];
+    return layout.centroids.Nearest(sample.coarse, kScreeningDistance);
   };
   // Each of the first samples of a character puts its record into the
   // cluster that the kernel's screening finds nearest to it.
@@ -538,6 +575,38 @@ BaseDictionary BuildBaseDictionary(kernel::CodePage code_page, const std::vector
   BaseDictionary files = WriteFiles(code_page, layout, per_character, placements);
   files.refining_passes = static_cast<std::size_t>(pass);
   return files;
+}
+
+}  // namespace
+
+std::vector<BaseDictionary> BuildBaseDictionaries(std::span<const CodePageSource> code_pages,
+                                                  const std::vector<StrokeCharacter>& characters,
+                                                  const BuildOptions& options) {
+  const auto variants = static_cast<std::size_t>(std::clamp<int>(options.samples, 1, kMaxDictionaryVariants));
+  // The conversion handles of the maps are not shared between threads.
+  std::vector<std::vector<std::optional<std::uint16_t>>> codes;
+  for (const CodePageSource& source : code_pages) {
+    codes.emplace_back();
+    for (const StrokeCharacter& character : characters) codes.back().push_back(source.map->CodeOf(character.utf8));
+  }
+  std::vector<std::vector<AnalysedSample>> samples = AnalyseSamples(characters, codes, variants, options.jobs);
+  // The code pages are built side by side, each on `jobs` threads, so that
+  // the stretches where one of them works alone leave no core idle.
+  std::vector<BaseDictionary> dictionaries(code_pages.size());
+  std::vector<std::thread> builds;
+  for (std::size_t p = 0; p < code_pages.size(); ++p) {
+    builds.emplace_back([&, p] {
+      dictionaries[p] = BuildFromSamples(code_pages[p].code_page, characters, std::move(samples[p]), options);
+    });
+  }
+  for (std::thread& build : builds) build.join();
+  return dictionaries;
+}
+
+BaseDictionary BuildBaseDictionary(kernel::CodePage code_page, const std::vector<StrokeCharacter>& characters,
+                                   const CodePageMap& map, const BuildOptions& options) {
+  const CodePageSource source{code_page, &map};
+  return std::move(BuildBaseDictionaries(std::span(&source, 1), characters, options).front());
 }
 
 }  // namespace build_dictionaries

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "kernel/code_page.h"
@@ -66,6 +67,19 @@ struct BaseDictionary {
 
 BaseDictionary BuildBaseDictionary(kernel::CodePage code_page, const std::vector<StrokeCharacter>& characters,
                                    const CodePageMap& map, const BuildOptions& options);
+
+// A code page to build and the map of its characters.
+struct CodePageSource {
+  kernel::CodePage code_page;
+  const CodePageMap* map;
+};
+
+// The dictionaries of several code pages, built side by side: the samples of
+// the characters they share are written and analysed once. Each comes out
+// as BuildBaseDictionary builds it alone.
+std::vector<BaseDictionary> BuildBaseDictionaries(std::span<const CodePageSource> code_pages,
+                                                  const std::vector<StrokeCharacter>& characters,
+                                                  const BuildOptions& options);
 
 // Runs `work(i)` for i in [0, count) on `jobs` threads.
 void ParallelFor(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work);

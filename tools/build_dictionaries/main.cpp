@@ -1,8 +1,11 @@
 // build_dictionaries: writes the base dictionary files "bqothfet.dbs",
-// "bqothseg.dbs" and "bqothcla.dbs" of one code page from the stroke data of
-// the hanzi-writer-data package.
+// "bqothseg.dbs" and "bqothcla.dbs" of a code page from the stroke data of
+// the hanzi-writer-data package; of both code pages at once, each into its
+// own folder, when both are named.
+#include <algorithm>
 #include <charconv>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,6 +22,7 @@ namespace {
 
 void PrintUsage() {
   std::cerr << "usage: build_dictionaries --data PACKAGE-DIR --code-page gb2312|big5 --out DIR\n"
+               "                          [--code-page gb2312|big5 --out DIR]\n"
                "                          [--samples N] [--neat-records N] [--hasty-records N]\n"
                "                          [--lists L] [--big5-first-level-lists L]\n"
                "                          [--big5-second-level-lists L]\n"
@@ -36,8 +40,9 @@ bool ParseCount(std::string_view text, int& value) { return ParseNumber(text, va
 
 int main(int argc, char** argv) {
   std::string data;
-  std::string out;
-  std::string code_page_name;
+  // The n-th folder is that of the n-th code page.
+  std::vector<std::string> outs;
+  std::vector<std::string> code_page_names;
   build_dictionaries::BuildOptions options;
   options.jobs = std::max(1u, std::thread::hardware_concurrency());
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -46,9 +51,9 @@ int main(int argc, char** argv) {
     if (arg == "--data") {
       data = argv[i + 1];
     } else if (arg == "--out") {
-      out = argv[i + 1];
+      outs.push_back(argv[i + 1]);
     } else if (arg == "--code-page") {
-      code_page_name = argv[i + 1];
+      code_page_names.push_back(argv[i + 1]);
     } else if (arg == "--samples" && ParseCount(argv[i + 1], count) &&
                count <= static_cast<int>(build_dictionaries::kMaxDictionaryVariants)) {
       options.samples = count;
@@ -79,17 +84,23 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (argc % 2 == 0 || data.empty() || out.empty() ||
-      (code_page_name != "gb2312" && code_page_name != "big5")) {
+  const auto known = [](const std::string& name) { return name == "gb2312" || name == "big5"; };
+  if (argc % 2 == 0 || data.empty() || code_page_names.empty() || outs.size() != code_page_names.size() ||
+      !std::all_of(code_page_names.begin(), code_page_names.end(), known) ||
+      (code_page_names.size() == 2 && code_page_names[0] == code_page_names[1]) || code_page_names.size() > 2) {
     PrintUsage();
     return 2;
   }
-  const kernel::CodePage code_page =
-      code_page_name == "big5" ? kernel::CodePage::kBig5 : kernel::CodePage::kGb2312;
-  const build_dictionaries::CodePageMap map(code_page);
-  if (!map.valid()) {
-    std::cerr << "build_dictionaries: no " << code_page_name << " conversion in the C library\n";
-    return 1;
+  std::vector<std::unique_ptr<build_dictionaries::CodePageMap>> maps;
+  std::vector<build_dictionaries::CodePageSource> sources;
+  for (const std::string& name : code_page_names) {
+    const kernel::CodePage code_page = name == "big5" ? kernel::CodePage::kBig5 : kernel::CodePage::kGb2312;
+    maps.push_back(std::make_unique<build_dictionaries::CodePageMap>(code_page));
+    if (!maps.back()->valid()) {
+      std::cerr << "build_dictionaries: no " << name << " conversion in the C library\n";
+      return 1;
+    }
+    sources.push_back({code_page, maps.back().get()});
   }
   std::vector<std::string> rejected;
   const auto characters = build_dictionaries::LoadStrokeData(data, &rejected);
@@ -101,26 +112,34 @@ int main(int argc, char** argv) {
     std::cerr << "build_dictionaries: no stroke data in " << data << "\n";
     return 1;
   }
-  const auto dictionary = build_dictionaries::BuildBaseDictionary(code_page, characters, map, options);
-  if (dictionary.records == 0) {
-    std::cerr << "build_dictionaries: no character of the code page in the stroke data\n";
-    return 1;
+  const auto dictionaries = build_dictionaries::BuildBaseDictionaries(sources, characters, options);
+  int status = 0;
+  for (std::size_t p = 0; p < dictionaries.size(); ++p) {
+    const build_dictionaries::BaseDictionary& dictionary = dictionaries[p];
+    const std::string& name = code_page_names[p];
+    if (dictionary.records == 0) {
+      std::cerr << "build_dictionaries: no character of " << name << " in the stroke data\n";
+      status = 1;
+      continue;
+    }
+    if (dictionary.refining_passes != static_cast<std::size_t>(options.refining_passes)) {
+      std::cerr << "build_dictionaries: " << name << ": the records so far did not load for the refining pass "
+                << dictionary.refining_passes + 1 << " (temporary folder)\n";
+      status = 1;
+      continue;
+    }
+    const kernel::BaseFileNames names;
+    const std::string& out = outs[p];
+    const bool written =
+        platform::WriteWholeFile(platform::JoinPath(out, names.features), dictionary.features) &&
+        platform::WriteWholeFile(platform::JoinPath(out, names.segment_lists), dictionary.segment_lists) &&
+        platform::WriteWholeFile(platform::JoinPath(out, names.clusters), dictionary.clusters);
+    if (!written) {
+      std::cerr << "build_dictionaries: cannot write into " << out << "\n";
+      status = 1;
+      continue;
+    }
+    std::cout << name << ": " << dictionary.characters << " characters, " << dictionary.records << " records\n";
   }
-  if (dictionary.refining_passes != static_cast<std::size_t>(options.refining_passes)) {
-    std::cerr << "build_dictionaries: the records so far did not load for the refining pass "
-              << dictionary.refining_passes + 1 << " (temporary folder)\n";
-    return 1;
-  }
-  const kernel::BaseFileNames names;
-  const bool written =
-      platform::WriteWholeFile(platform::JoinPath(out, names.features), dictionary.features) &&
-      platform::WriteWholeFile(platform::JoinPath(out, names.segment_lists), dictionary.segment_lists) &&
-      platform::WriteWholeFile(platform::JoinPath(out, names.clusters), dictionary.clusters);
-  if (!written) {
-    std::cerr << "build_dictionaries: cannot write into " << out << "\n";
-    return 1;
-  }
-  std::cout << code_page_name << ": " << dictionary.characters << " characters, " << dictionary.records
-            << " records\n";
-  return 0;
+  return status;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "kernel/feature_distance.h"
+
 namespace build_dictionaries {
 namespace {
 
@@ -16,15 +18,6 @@ std::size_t ArgMin(const Values& values) {
 
 }  // namespace
 
-std::int64_t SquaredDistance(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-  std::int32_t sum = 0;  // 255 squared times the 224 features stays far inside 32 bits
-  for (std::size_t j = 0; j < a.size(); ++j) {
-    const std::int32_t d = static_cast<std::int32_t>(a[j]) - b[j];
-    sum += d * d;
-  }
-  return sum;
-}
-
 std::vector<VariantGroup> GroupVariants(std::span<const std::span<const std::uint8_t>> vectors,
                                         std::size_t count) {
   const std::size_t n = vectors.size();
@@ -32,7 +25,8 @@ std::vector<VariantGroup> GroupVariants(std::span<const std::span<const std::uin
   std::vector<std::int64_t> distance(n * n);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = i + 1; j < n; ++j) {
-      distance[i * n + j] = distance[j * n + i] = SquaredDistance(vectors[i], vectors[j]);
+      distance[i * n + j] = distance[j * n + i] =
+          kernel::SquaredDifferenceSum(vectors[i].data(), vectors[j].data(), vectors[i].size());
     }
   }
   const auto d = [&](std::size_t i, std::size_t j) { return distance[i * n + j]; };

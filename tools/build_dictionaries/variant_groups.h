@@ -22,7 +22,4 @@ struct VariantGroup {
 std::vector<VariantGroup> GroupVariants(std::span<const std::span<const std::uint8_t>> vectors,
                                         std::size_t count);
 
-// Sum of squared differences.
-std::int64_t SquaredDistance(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
-
 }  // namespace build_dictionaries

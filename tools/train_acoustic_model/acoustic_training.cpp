@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <ostream>
@@ -81,22 +82,6 @@ std::string StreamWeightsText(const TrainingOptions& options) {
   return text;
 }
 
-// The folder's "Resources" with the keys the models were trained and
-// measured with; other keys of an existing file stay.
-bool WriteResourceKeys(const std::string& folder, const TrainingOptions& options) {
-  const std::string path = folder + "/Resources";
-  vok::Resources resources;
-  if (platform::FileExists(path) && resources.Merge(path.c_str()) != 0) return false;
-  resources.Put("Vastel", "StreamWeights", StreamWeightsText(options).c_str());
-  resources.PutFloat("Vastel", "LogDensityWeight", options.logDensityWeight);
-  resources.PutFloat("Vastel", "HMMBailOut", options.bailOut);
-  resources.PutFloat("Search", "LogProbMultiple", options.logProbMultiple);
-  // The models have no skip transitions.
-  resources.PutInt("Search", "HMMSkipState", 0);
-  const std::string new_path = path + ".new";
-  return resources.Write(new_path.c_str()) == 0 && platform::ReplaceWithNewFile(new_path, path);
-}
-
 struct LoadedSet {
   std::vector<Utterance> utterances;
   bool failed = false;
@@ -144,6 +129,52 @@ std::vector<const Utterance*> Pointers(const std::vector<Utterance>& utterances,
 }
 
 }  // namespace
+
+bool WriteResourceKeys(const std::string& folder, const TrainingOptions& options) {
+  const std::string path = folder + "/Resources";
+  vok::Resources resources;
+  if (platform::FileExists(path) && resources.Merge(path.c_str()) != 0) return false;
+  resources.Put("Vastel", "StreamWeights", StreamWeightsText(options).c_str());
+  resources.PutFloat("Vastel", "LogDensityWeight", options.logDensityWeight);
+  resources.PutFloat("Vastel", "HMMBailOut", options.bailOut);
+  resources.PutFloat("Search", "LogProbMultiple", options.logProbMultiple);
+  std::string earlier;
+  if (options.discriminantDims > 0) {
+    resources.Put("Vastel", "LDA_MatrixFileName", std::filesystem::absolute(folder + "/LDA").string().c_str());
+  } else if (resources.Get("Vastel", "LDA_MatrixFileName", &earlier) == 0) {
+    resources.Delete("Vastel", "LDA_MatrixFileName");
+  }
+  // The models have no skip transitions.
+  resources.PutInt("Search", "HMMSkipState", 0);
+  // The models are decoded with the front end they were trained with: a
+  // specification file goes into the folder as "FrontEnd", the built-in
+  // set-up needs none (one left from an earlier training would mislead).
+  if (options.frontEndSpec.empty()) {
+    if (resources.Get("FrontEnd", "FrontEndSpecFile", &earlier) == 0)
+      resources.Delete("FrontEnd", "FrontEndSpecFile");
+  } else {
+    const auto spec = ReadText(options.frontEndSpec);
+    const std::string copy = std::filesystem::absolute(folder + "/FrontEnd").string();
+    if (!spec || !WriteText(copy, *spec)) return false;
+    resources.Put("FrontEnd", "FrontEndSpecFile", copy.c_str());
+  }
+  const std::string new_path = path + ".new";
+  return resources.Write(new_path.c_str()) == 0 && platform::ReplaceWithNewFile(new_path, path);
+}
+
+std::string LdaMatrixText(const std::vector<float>& projection) {
+  const auto n = static_cast<std::size_t>(std::lround(std::sqrt(static_cast<double>(projection.size()))));
+  std::string text = std::to_string(n) + " " + std::to_string(n) + "\n";
+  for (std::size_t r = 0; r < n; ++r) {
+    for (std::size_t c = 0; c < n; ++c) {
+      char number[32];
+      std::snprintf(number, sizeof number, "%s%.9g", c == 0 ? "" : " ", projection[r * n + c]);
+      text += number;
+    }
+    text += "\n";
+  }
+  return text;
+}
 
 AcousticModel InitialModel(const StreamNormalisation& normalisation,
                            const std::vector<const Features*>& normalised, const TrainingOptions& options) {
@@ -316,6 +347,8 @@ HeldOutFigures DatabaseFrameAccuracy(const std::string& path, const AcousticMode
   resources.Put("Vastel", "StreamWeights", StreamWeightsText(options).c_str());
   resources.PutFloat("Vastel", "LogDensityWeight", options.logDensityWeight);
   resources.PutFloat("Vastel", "HMMBailOut", options.bailOut);
+  if (!model.normalisation.projection.empty())
+    resources.Put("Vastel", "LDA_MatrixFileName", (std::filesystem::path(path).parent_path() / "LDA").string().c_str());
   database.set_Memory(&memory);
   HeldOutFigures figures;
   if (database.read_file(path.c_str(), 1, resources) != 0) return figures;
@@ -444,6 +477,11 @@ int TrainDialectFolder(const std::string& corpus, const std::string& syllable_fi
   TrainInContext(model, all, {context_names.begin(), context_names.end()}, options, log);
 
   std::string error;
+  if (!model.normalisation.projection.empty() &&
+      !WriteText(out + "/LDA", LdaMatrixText(model.normalisation.projection))) {
+    errors << "train_acoustic_model: cannot write " << out << "/LDA\n";
+    return 1;
+  }
   if (!WriteModelFile(model, options.streamWeights, out + "/Speech", &error)) {
     errors << "train_acoustic_model: " << error << "\n";
     return 1;

@@ -24,6 +24,9 @@ struct TrainingOptions {
   int contextIterations = 2;       // Baum-Welch passes once the context models exist
   int groupIterations = 2;         // Baum-Welch passes of "SpeechM" and "SpeechF"
   int minContextOccurrences = 20;  // a context with fewer shares its phone's states
+  // Stream 0 through an LDA matrix of this many discriminant directions of
+  // the phones' states (0: none); found when the phones get their books.
+  int discriminantDims = 0;
   unsigned jobs = 3;
   // The database's settings, written to "Resources" and used to measure.
   float logDensityWeight = 12.0f;
@@ -57,8 +60,10 @@ std::vector<double> TrainContextFree(AcousticModel& model, const std::vector<con
 // Every phone gets a code book of its own in every stream, clustered from
 // the frames the model aligns with it, and its states weight that book; the
 // normalisation is rescaled first so that the code books' spherical
-// Gaussians have the phones' pooled deviation (the utterances are normalised
-// again). Then Baum-Welch passes of weights, centres and transitions.
+// Gaussians have the phones' pooled deviation, or with
+// `discriminantDims`, stream 0 gets the projection of discriminant.h that
+// spreads the states' frames by their pooled full covariance (the
+// utterances are normalised again). Then Baum-Welch passes of weights, centres and transitions.
 std::vector<double> TrainPhoneBooks(AcousticModel& model, const std::vector<Utterance*>& utterances,
                                     const TrainingOptions& options, std::ostream& log);
 
@@ -108,6 +113,17 @@ HeldOutFigures DatabaseFrameAccuracy(const std::string& path, const AcousticMode
 // are trained on the contexts without models of their own, so a syllable
 // table spelled with them alone scores most syllables with the wrong models.
 std::string SyllableSpelling(const AcousticModel& model, const std::vector<std::string>& inventory);
+
+// The folder's "Resources" with the keys the models were trained and
+// measured with: the database's settings (with the LDA matrix file "LDA" of
+// the folder when the models have one), the search's, and the front-end
+// specification file (copied into the folder as "FrontEnd") when the models
+// were not trained with the built-in set-up. Other keys of an existing file
+// stay. False when the file cannot be read or written.
+bool WriteResourceKeys(const std::string& folder, const TrainingOptions& options);
+
+// The LDA matrix file of a projection: "rows columns", then the rows.
+std::string LdaMatrixText(const std::vector<float>& projection);
 
 // The whole run (see main.cpp); 0, or 1 with the reason on `errors`.
 int TrainDialectFolder(const std::string& corpus, const std::string& syllable_file, const std::string& out,

@@ -100,6 +100,19 @@ void Normalise(const StreamNormalisation& normalisation, Features& features) {
         x[d] = (x[d] - normalisation.means[s][d]) / normalisation.scales[s][d];
     }
   }
+  if (normalisation.projection.empty() || features.streams.empty()) return;
+  StreamFrames& stream = features.streams.front();
+  const auto dim = static_cast<std::size_t>(stream.dim);
+  std::vector<float> projected(dim);
+  for (int t = 0; t < features.frames; ++t) {
+    float* x = stream.Frame(t);
+    for (std::size_t r = 0; r < dim; ++r) {
+      float sum = 0.0f;
+      for (std::size_t c = 0; c < dim; ++c) sum += normalisation.projection[r * dim + c] * x[c];
+      projected[r] = sum;
+    }
+    std::copy(projected.begin(), projected.end(), x);
+  }
 }
 
 }  // namespace train_acoustic_model

@@ -50,13 +50,17 @@ class FeatureExtractor {
 };
 
 // Per-dimension mean and scale (standard deviation, floored) of every stream
-// over the utterances: the normalisation the model file carries.
+// over the utterances: the normalisation the model file carries; and the
+// database's LDA matrix when the model has one (stream 0, dim x dim, row by
+// row, applied to the normalised vector).
 struct StreamNormalisation {
   std::vector<std::vector<float>> means, scales;
+  std::vector<float> projection;
 };
 StreamNormalisation MeasureNormalisation(const std::vector<const Features*>& utterances);
 
-// x' = (x - mean) / scale, as the database computes it.
+// x' = (x - mean) / scale, then stream 0 through the projection, as the
+// database computes it.
 void Normalise(const StreamNormalisation& normalisation, Features& features);
 
 }  // namespace train_acoustic_model

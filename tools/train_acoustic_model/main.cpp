@@ -1,7 +1,8 @@
 // train_acoustic_model: the acoustic models of a dialect folder from a speech
 // corpus: "Speech" (and "SpeechM", "SpeechF" when the corpus labels its
-// speakers), the HMM names for the vocabulary stage, and the "Vastel" and
-// "Search" keys of the folder's "Resources".
+// speakers), the HMM names for the vocabulary stage, with --lda the LDA
+// matrix "LDA" of stream 0, and the "Vastel" and "Search" keys of the
+// folder's "Resources".
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -24,7 +25,7 @@ void PrintUsage() {
   std::cerr << "usage: train_acoustic_model --corpus DIR --syllables SYLLABLE-FILE --out DIR\n"
                "                            [--names FILE] [--front-end SPEC] [--gaussians N]\n"
                "                            [--phone-gaussians N] [--iterations N] [--min-context N]\n"
-               "                            [--log-density-weight N] [--jobs N]\n"
+               "                            [--log-density-weight N] [--lda N] [--jobs N]\n"
                "  DIR/train.list and DIR/heldout.list: wave<TAB>speaker<TAB>M|F|-<TAB>toned pinyin\n";
 }
 
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
       int n = 0;
       ok = ParseCount(value, 1, 1000, &n);
       options.logDensityWeight = static_cast<float>(n);
+    } else if (flag == "--lda") {
+      ok = ParseCount(value, 1, 255, &options.discriminantDims);
     } else if (flag == "--phone-gaussians") {
       ok = ParseCount(value, 1, 256, &options.phoneGaussians);
     } else if (flag == "--jobs") {

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "tools/train_acoustic_model/acoustic_training.h"
+#include "tools/train_acoustic_model/discriminant.h"
 #include "tools/train_acoustic_model/reestimation.h"
 
 namespace train_acoustic_model {
@@ -77,6 +78,31 @@ std::vector<std::vector<double>> PooledDeviation(const AcousticModel& model,
   return squares;
 }
 
+// Stream 0's discriminant projection from the aligned frames, classes the
+// states, in the units that make its spherical Gaussians score -0.5 x the
+// squared distance; the shared code books of stream 0 move with it.
+void ProjectStreamZero(AcousticModel& model, const std::vector<std::vector<AlignedFrame>>& by_hmm, int kept) {
+  const int dim = static_cast<int>(model.normalisation.means.front().size());
+  ScatterStatistics statistics(dim, static_cast<int>(model.states.size()));
+  for (const std::vector<AlignedFrame>& frames : by_hmm)
+    for (const AlignedFrame& f : frames) statistics.Add(f.state, f.utterance->normalised.streams.front().Frame(f.t));
+  const double factor = std::sqrt(2.0 * model.logDensityWeight / static_cast<double>(dim));
+  model.normalisation.projection = DiscriminantProjection(statistics, kept, 1.0 / factor);
+  const std::vector<float>& m = model.normalisation.projection;
+  if (m.empty()) return;
+  const auto n = static_cast<std::size_t>(dim);
+  for (CodeBook& book : model.books.front()) {
+    std::vector<float> centres(book.centres.size());
+    for (std::size_t g = 0; g < book.size(); ++g)
+      for (std::size_t r = 0; r < n; ++r) {
+        float sum = 0.0f;
+        for (std::size_t c = 0; c < n; ++c) sum += m[r * n + c] * book.Centre(g)[c];
+        centres[g * n + r] = sum;
+      }
+    book.centres = std::move(centres);
+  }
+}
+
 }  // namespace
 
 std::vector<double> TrainPhoneBooks(AcousticModel& model, const std::vector<Utterance*>& utterances,
@@ -86,7 +112,8 @@ std::vector<double> TrainPhoneBooks(AcousticModel& model, const std::vector<Utte
   // Scores of -0.5 x the squared distance in units of the pooled deviation:
   // the database scores log density weight / dimension x the squared distance.
   const std::vector<std::vector<double>> deviation = PooledDeviation(model, by_hmm);
-  for (int s = 0; s < model.streams(); ++s) {
+  if (options.discriminantDims > 0) ProjectStreamZero(model, by_hmm, options.discriminantDims);
+  for (int s = options.discriminantDims > 0 ? 1 : 0; s < model.streams(); ++s) {
     std::vector<float>& scales = model.normalisation.scales[static_cast<std::size_t>(s)];
     const double factor = std::sqrt(2.0 * model.logDensityWeight / static_cast<double>(scales.size()));
     for (std::size_t d = 0; d < scales.size(); ++d)

@@ -5,9 +5,12 @@
 #include <fstream>
 #include <string>
 
+#include "kernel/cell.h"
 #include "kernel/cluster_file.h"
 #include "kernel/feature_file.h"
 #include "kernel/olzun.h"
+#include "kernel/segment_distance.h"
+#include "kernel/segment_extractor.h"
 #include "kernel/segment_list_file.h"
 #include "platform/file_access.h"
 #include "platform/system_info.h"
@@ -115,6 +118,39 @@ TEST(InkSynthesisTest, SameSeedSameInkOtherSeedOtherInk) {
   EXPECT_LE(view->stroke_count(), 2u);
 }
 
+// The builder compares each pair of a group's segment lists once: the
+// re-ranking distance must not depend on which list is the cell's.
+TEST(SegmentDistanceTest, SameEitherWayRound) {
+  const std::vector<std::vector<build_dictionaries::Median>> characters = {
+      {{{200, 700}, {800, 700}}, {{100, 100}, {900, 100}}},
+      {{{500, 850}, {450, 500}, {100, 0}}, {{500, 450}, {900, 0}}},
+      {{{200, 700}, {200, 100}}, {{200, 700}, {800, 700}, {800, 100}}, {{200, 100}, {800, 100}}},
+      {{{650, 800}, {250, 750}}, {{150, 450}, {850, 450}}, {{500, 750}, {500, -50}}}};
+  std::vector<kernel::SegmentList> lists;
+  for (std::size_t c = 0; c < characters.size(); ++c) {
+    for (std::size_t n = 0; n < 4; ++n) {
+      const auto ink = build_dictionaries::SynthesizeInk(
+          characters[c], build_dictionaries::DictionaryStyle(n * 2 + 1), build_dictionaries::DictionarySeed(c, n));
+      const auto view = wrendle::StrokeListView::Parse(ink);
+      ASSERT_TRUE(view);
+      const auto cell = kernel::TakeCell(*view);
+      ASSERT_TRUE(cell);
+      lists.push_back(
+          kernel::ExtractSegments(kernel::SegmentMode::kQuick, cell->points, kernel::kKernelSegmentLimit).segments);
+    }
+  }
+  std::size_t sizes_differ = 0;
+  for (const kernel::SegmentList& a : lists) {
+    kernel::SegmentComparer from_a(a);
+    for (const kernel::SegmentList& b : lists) {
+      kernel::SegmentComparer from_b(b);
+      EXPECT_EQ(from_a.Distance(b), from_b.Distance(a));
+      if (a.size() != b.size()) ++sizes_differ;
+    }
+  }
+  EXPECT_GT(sizes_differ, 0u);
+}
+
 // Writes a dictionary's three files into `folder`.
 void WriteBaseFiles(const build_dictionaries::BaseDictionary& dictionary, const std::string& folder) {
   const kernel::BaseFileNames names;
@@ -190,6 +226,42 @@ TEST(DictionaryBuilderTest, BuiltFilesLoadAndRecognizeTheirCharacters) {
       EXPECT_EQ(map.TextOf(codes[0]), characters[c].utf8);
     }
   }
+}
+
+// Both code pages built at once share the samples of the characters they
+// both hold; each must come out byte for byte as built alone.
+TEST(DictionaryBuilderTest, BothCodePagesAtOnceAsEachAlone) {
+  const std::vector<build_dictionaries::StrokeCharacter> characters = {
+      {"二", {{{200, 700}, {800, 700}}, {{100, 100}, {900, 100}}}},
+      {"人", {{{500, 850}, {450, 500}, {100, 0}}, {{500, 450}, {900, 0}}}},
+      {"们", {{{300, 850}, {100, 400}}, {{250, 550}, {250, -50}}, {{500, 750}, {500, -50}}}},  // GB2312 only
+      {"們", {{{300, 850}, {100, 400}}, {{250, 550}, {250, -50}}, {{500, 800}, {900, 800}}}},  // Big5 only
+      {"口", {{{200, 700}, {200, 100}}, {{200, 700}, {800, 700}, {800, 100}}, {{200, 100}, {800, 100}}}},
+  };
+  build_dictionaries::BuildOptions options;
+  options.samples = 8;
+  options.clusters = 3;
+  options.jobs = 2;
+  options.probes = 6;
+  options.refining_passes = 1;
+  const CodePageMap gb2312(CodePage::kGb2312);
+  const CodePageMap big5(CodePage::kBig5);
+  const std::array<build_dictionaries::CodePageSource, 2> sources = {
+      build_dictionaries::CodePageSource{CodePage::kGb2312, &gb2312},
+      build_dictionaries::CodePageSource{CodePage::kBig5, &big5}};
+  const auto together = build_dictionaries::BuildBaseDictionaries(sources, characters, options);
+  ASSERT_EQ(together.size(), 2u);
+  for (std::size_t p = 0; p < sources.size(); ++p) {
+    const auto alone =
+        build_dictionaries::BuildBaseDictionary(sources[p].code_page, characters, *sources[p].map, options);
+    EXPECT_EQ(together[p].characters, 4u);
+    EXPECT_EQ(together[p].refining_passes, 1u);
+    EXPECT_EQ(together[p].records, alone.records);
+    EXPECT_EQ(together[p].features, alone.features) << p;
+    EXPECT_EQ(together[p].segment_lists, alone.segment_lists) << p;
+    EXPECT_EQ(together[p].clusters, alone.clusters) << p;
+  }
+  EXPECT_NE(together[0].features, together[1].features);
 }
 
 // Characters that differ in the length of a stroke or two: many of their

@@ -104,6 +104,20 @@ inline AcousticModel Train(std::vector<Utterance>& utterances, const TrainingOpt
   return model;
 }
 
+// The known model trained on the shared code books, then on books of its
+// units' own.
+inline AcousticModel WithPhoneBooks(std::vector<Utterance>& training, TrainingOptions options,
+                                    std::vector<double>* curve = nullptr) {
+  AcousticModel model = Train(training, options);
+  std::vector<Utterance*> editable;
+  for (Utterance& u : training) editable.push_back(&u);
+  options.phoneGaussians = 8;
+  std::ostringstream log;
+  const std::vector<double> passes = TrainPhoneBooks(model, editable, options, log);
+  if (curve) *curve = passes;
+  return model;
+}
+
 // The unit whose HMM explains the utterance best (Viterbi).
 inline int Classify(const AcousticModel& model, const Utterance& u) {
   int best = -1;

@@ -38,10 +38,11 @@ class ModelFile : public testing::Test {
   }
 
   // read_file of the model in the given byte order, with the engine's
-  // default settings.
-  int Load(C_rHMMDataBase& db, w::ByteOrder order, std::string* path_out = nullptr) {
+  // default settings and the LDA matrix file, if any.
+  int Load(C_rHMMDataBase& db, w::ByteOrder order, std::string* path_out = nullptr,
+           const AcousticModel& model = *model_, const std::string& lda = "") {
     std::string error;
-    const w::Model contents = ModelFileContents(*model_, std::vector<float>{1.0f, 0.5f}, &error);
+    const w::Model contents = ModelFileContents(model, std::vector<float>{1.0f, 0.5f}, &error);
     EXPECT_EQ(error, "");
     const std::string path = TempPath(order == w::ByteOrder::kBigEndian ? "big" : "little");
     EXPECT_TRUE(w::Write(contents, order).Save(path));
@@ -50,11 +51,36 @@ class ModelFile : public testing::Test {
     resources.Put("Vastel", "StreamWeights", "1.0,0.5");
     resources.Put("Vastel", "LogDensityWeight", "12.0");
     resources.Put("Vastel", "HMMBailOut", "5.5");
+    if (!lda.empty()) resources.Put("Vastel", "LDA_MatrixFileName", lda.c_str());
     db.set_Memory(&memory_);
     testing::internal::CaptureStdout();
     const int status = db.read_file(path.c_str(), 1, resources);
     testing::internal::GetCapturedStdout();
     return status;
+  }
+
+  // The best state of every frame of `u` is scored by the database as the
+  // trainer scores it (within the byte coding of the weights); others may
+  // fall under the beam.
+  static void ExpectBestScoresAgree(C_rHMMDataBase& db, const AcousticModel& model, Utterance u) {
+    NormaliseUtterance(model, u);
+    FrameScorer scorer(model, u.normalised);
+    std::vector<int> dims(known_model::kDims.begin(), known_model::kDims.end());
+    const std::vector<float> weights = {1.0f, 0.5f};
+    for (int t = 0; t < u.raw.frames; ++t) {
+      std::vector<const float*> vectors;
+      for (const StreamFrames& stream : u.raw.streams) vectors.push_back(stream.Frame(t));
+      db.assign_ThreadInput(0, t, {2, dims.data(), vectors.data()});
+      double best_trainer = -1e300;
+      float best_database = -1e38f;
+      for (std::size_t h = 0; h < kUnits.size(); ++h) {
+        for (int s = 0; s < 3; ++s) {
+          best_trainer = std::max(best_trainer, scorer.State(t, model.hmms[h].states[s], weights));
+          best_database = std::max(best_database, db.get_StateScore(static_cast<int>(h), s, 0));
+        }
+      }
+      EXPECT_NEAR(best_database, best_trainer, 0.05 * std::fabs(best_trainer) + 0.1) << "frame " << t;
+    }
   }
 
   static known_model::Source* source_;
@@ -114,28 +140,27 @@ TEST_F(ModelFile, ReadsBackInBothByteOrdersAndScoresHeldOutFramesOfItsOwnUnitsBe
 TEST_F(ModelFile, DatabaseScoresFollowTheTrainersScores) {
   C_rHMMDataBase db;
   ASSERT_EQ(Load(db, w::ByteOrder::kLittleEndian), 0);
-  Utterance u = source_->Sample({1, 2});
-  NormaliseUtterance(*model_, u);
-  FrameScorer scorer(*model_, u.normalised);
-  std::vector<int> dims(known_model::kDims.begin(), known_model::kDims.end());
-  const std::vector<float> weights = {1.0f, 0.5f};
-  for (int t = 0; t < u.raw.frames; ++t) {
-    std::vector<const float*> vectors;
-    for (const StreamFrames& stream : u.raw.streams) vectors.push_back(stream.Frame(t));
-    db.assign_ThreadInput(0, t, {2, dims.data(), vectors.data()});
-    // The best state of the frame is scored exactly (within the byte
-    // coding of the weights); others may fall under the beam.
-    double best_trainer = -1e300;
-    float best_database = -1e38f;
-    for (std::size_t h = 0; h < kUnits.size(); ++h) {
-      for (int s = 0; s < 3; ++s) {
-        best_trainer = std::max(best_trainer, scorer.State(t, model_->hmms[h].states[s], weights));
-        best_database = std::max(best_database, db.get_StateScore(static_cast<int>(h), s, 0));
-      }
-    }
-    EXPECT_NEAR(best_database, best_trainer, 0.05 * std::fabs(best_trainer) + 0.1) << "frame " << t;
-  }
+  ExpectBestScoresAgree(db, *model_, source_->Sample({1, 2}));
   db.free_all();
+}
+
+// Stream 0 through a discriminant projection: the database reads the
+// trainer's LDA matrix file and scores as the trainer does.
+TEST_F(ModelFile, TheDatabaseAppliesTheTrainersDiscriminantProjection) {
+  known_model::Source source(21);
+  std::vector<Utterance> training = source.Sequences(120);
+  TrainingOptions options = known_model::SmallOptions();
+  options.discriminantDims = known_model::kDims[0];
+  const AcousticModel projected = known_model::WithPhoneBooks(training, options);
+  ASSERT_EQ(projected.normalisation.projection.size(), 16u);
+  const std::string lda = TempPath("LDA");
+  std::ofstream(lda) << LdaMatrixText(projected.normalisation.projection);
+
+  C_rHMMDataBase db;
+  ASSERT_EQ(Load(db, w::ByteOrder::kLittleEndian, nullptr, projected, lda), 0);
+  ExpectBestScoresAgree(db, projected, source.Sample({1, 2}));
+  db.free_all();
+  std::filesystem::remove(lda);
 }
 
 TEST_F(ModelFile, TheVocabularyStagesSyllablesResolveAgainstTheModelsNames) {

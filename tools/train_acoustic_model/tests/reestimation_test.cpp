@@ -68,29 +68,11 @@ TEST(Reestimation, ResultsDoNotDependOnTheNumberOfJobs) {
     EXPECT_EQ(x.transitions[r].stay, y.transitions[r].stay);
 }
 
-}  // namespace
-
-namespace {
-
-// The known model trained on the shared code books, then on books of its
-// units' own.
-AcousticModel WithPhoneBooks(std::vector<Utterance>& training, TrainingOptions options,
-                             std::vector<double>* curve = nullptr) {
-  AcousticModel model = known_model::Train(training, options);
-  std::vector<Utterance*> editable;
-  for (Utterance& u : training) editable.push_back(&u);
-  options.phoneGaussians = 8;
-  std::ostringstream log;
-  const std::vector<double> passes = TrainPhoneBooks(model, editable, options, log);
-  if (curve) *curve = passes;
-  return model;
-}
-
 TEST(PhoneBooks, EveryUnitDrawsFromItsOwnBooksAndTheLikelihoodNeverFalls) {
   known_model::Source source(13);
   std::vector<Utterance> training = source.Sequences(120);
   std::vector<double> curve;
-  const AcousticModel model = WithPhoneBooks(training, known_model::SmallOptions(), &curve);
+  const AcousticModel model = known_model::WithPhoneBooks(training, known_model::SmallOptions(), &curve);
   ASSERT_EQ(curve.size(), 4u);
   for (std::size_t i = 1; i < curve.size(); ++i) EXPECT_GE(curve[i], curve[i - 1] - 1e-9) << "pass " << i;
   ASSERT_TRUE(model.HasPhoneBooks());
@@ -121,7 +103,7 @@ TEST(PhoneBooks, ResultsDoNotDependOnTheNumberOfJobs) {
   TrainingOptions one = known_model::SmallOptions(), three = one;
   one.jobs = 1;
   three.jobs = 3;
-  const AcousticModel x = WithPhoneBooks(a, one), y = WithPhoneBooks(b, three);
+  const AcousticModel x = known_model::WithPhoneBooks(a, one), y = known_model::WithPhoneBooks(b, three);
   ASSERT_EQ(x.books.size(), y.books.size());
   for (std::size_t s = 0; s < x.books.size(); ++s) {
     ASSERT_EQ(x.books[s].size(), y.books[s].size());

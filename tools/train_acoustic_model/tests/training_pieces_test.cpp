@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 
+#include <unistd.h>
+
+#include "engine/core/files/resources.h"
 #include "tools/train_acoustic_model/acoustic_training.h"
 #include "tools/train_acoustic_model/byte_quantiser.h"
 #include "tools/train_acoustic_model/code_book.h"
@@ -178,6 +183,63 @@ TEST(Units, SyllableTableNamesTheContextModelsAndKeepsEverySyllable) {
             "NV3 n v3\n"
             "%END\n");
   EXPECT_EQ(ReadSyllableInventory(text), inventory);
+}
+
+// The decoder must see the features the models were trained on: a model
+// trained with a front-end specification (or an LDA matrix) names the
+// folder's copy of it, and one trained again without leaves no such name
+// behind, while the folder's other keys stay.
+TEST(ResourceKeys, NameTheFrontEndAndTheLdaMatrixTheModelsWereTrainedWith) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(testing::TempDir()) / ("resource_keys_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "Resources") << "Search.PhoneBeam\t400\n";
+  std::ofstream(folder / "spec.ini")
+      << "[FrontEnd]\nSamplingRate = 11025;\n[MelFilter]\nNoiseSpectrumFilter = 1;\n";
+  const auto read = [&](vok::Resources* resources) {
+    return resources->Merge((folder / "Resources").string().c_str()) == 0;
+  };
+
+  TrainingOptions options;
+  options.frontEndSpec = (folder / "spec.ini").string();
+  ASSERT_TRUE(WriteResourceKeys(folder.string(), options));
+  vok::Resources with_spec;
+  ASSERT_TRUE(read(&with_spec));
+  std::string value;
+  ASSERT_EQ(with_spec.Get("FrontEnd", "FrontEndSpecFile", &value), 0);
+  EXPECT_EQ(fs::path(value), fs::absolute(folder / "FrontEnd"));
+  std::ifstream copy(value);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}),
+            "[FrontEnd]\nSamplingRate = 11025;\n[MelFilter]\nNoiseSpectrumFilter = 1;\n");
+  int beam = 0;
+  EXPECT_EQ(with_spec.GetInt("Search", "PhoneBeam", &beam), 0);
+  EXPECT_EQ(beam, 400);
+
+  options.frontEndSpec.clear();
+  ASSERT_TRUE(WriteResourceKeys(folder.string(), options));
+  vok::Resources defaults;
+  defaults.Put("FrontEnd", "FrontEndSpecFile", "set by someone else");
+  ASSERT_TRUE(read(&defaults));
+  EXPECT_NE(defaults.Get("FrontEnd", "FrontEndSpecFile", &value), 0) << value;
+  EXPECT_EQ(defaults.GetInt("Search", "PhoneBeam", &beam), 0);
+
+  // Models with a discriminant projection name the folder's LDA matrix
+  // file; trained again without one, the name goes.
+  options.discriminantDims = 50;
+  ASSERT_TRUE(WriteResourceKeys(folder.string(), options));
+  vok::Resources with_lda;
+  ASSERT_TRUE(read(&with_lda));
+  ASSERT_EQ(with_lda.Get("Vastel", "LDA_MatrixFileName", &value), 0);
+  EXPECT_EQ(fs::path(value), fs::absolute(folder / "LDA"));
+  options.discriminantDims = 0;
+  ASSERT_TRUE(WriteResourceKeys(folder.string(), options));
+  vok::Resources without_lda;
+  ASSERT_TRUE(read(&without_lda));
+  EXPECT_NE(without_lda.Get("Vastel", "LDA_MatrixFileName", &value), 0) << value;
+
+  options.frontEndSpec = (folder / "missing.ini").string();
+  EXPECT_FALSE(WriteResourceKeys(folder.string(), options));
+  fs::remove_all(folder);
 }
 
 }  // namespace
