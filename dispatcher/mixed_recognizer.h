@@ -15,8 +15,10 @@ class CMixedRecognizer final : public CCharRecognizer {
                    std::unique_ptr<CKernelRecognizer> kernel)
       : CCharRecognizer(state), engine_(std::move(engine)), kernel_(std::move(kernel)) {}
 
-  // Succeeds when either part starts.
-  int Init() override { return engine_->Init() | kernel_->Init(); }
+  // Succeeds only when both parts start: with one part missing, every cell
+  // of that part's stroke counts would be recognized as nothing, silently.
+  // The caller then offers another recognizer instead.
+  int Init() override { return engine_->Init() != 0 && kernel_->Init() != 0 ? 1 : 0; }
   int SetRange(int range_flags) override {
     kernel_->SetRange(range_flags);
     return engine_->SetRange(range_flags);

@@ -114,13 +114,17 @@ std::vector<std::uint16_t> KernelCore::AssembleCandidates(std::vector<ScoredEntr
                               [this](std::int32_t record) { return SegmentListsOf(record); },
                               [this](std::int32_t record) { return CodeOf(record); }};
   RerankBySegments(table, analysis.segments, context);
-  // Duplicates are dropped during the walk, so ten distinct codes come back
-  // whenever the table holds them.
-  std::vector<std::uint16_t> codes;
+  // The walk takes ten admitted codes; the duplicates among them go after,
+  // the first of each staying.
+  std::vector<std::uint16_t> taken;
   for (const ScoredEntry& entry : table) {
-    if (codes.size() == kMaxCandidates) break;
+    if (taken.size() == kMaxCandidates) break;
     const std::uint16_t code = CodeOf(entry.record);
     if (code == 0 || !FilterCode(config_.code_page, range_flags_, code)) continue;
+    taken.push_back(code);
+  }
+  std::vector<std::uint16_t> codes;
+  for (const std::uint16_t code : taken) {
     if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
   }
   return codes;
@@ -156,10 +160,11 @@ bool KernelCore::Learn(std::span<const wrendle::StrokeEntry> stroke_list, std::u
 }
 
 AttachResult KernelCore::AttachLearn(const LearningNameChanges& changes) {
+  // The names given are the kernel's from here on, whatever the load gives.
+  names_ = Changed(names_, changes);
   const std::optional<std::size_t> slot = LearnedSlot();
   if (!slot) return {LoadError::kMemory, false};
-  const LearningFileNames names = Changed(names_, changes);
-  const DictionaryPaths paths = LearnedPaths(names);
+  const DictionaryPaths paths = LearnedPaths(names_);
   auto loaded = RecognitionDictionary::LoadLearned(layout_, paths);
   if (auto* error = std::get_if<LoadError>(&loaded)) {
     const bool convertible = *error == LoadError::kMismatch &&
@@ -167,7 +172,6 @@ AttachResult KernelCore::AttachLearn(const LearningNameChanges& changes) {
                              !ForeignFile(paths.segment_lists, config_.code_page, SectionType::kSegmentLists);
     return {*error, convertible};
   }
-  names_ = names;
   auto dictionary = std::move(std::get<std::unique_ptr<RecognitionDictionary>>(loaded));
   if (*slot < slots_.size()) {
     slots_[*slot] = std::move(dictionary);
@@ -180,9 +184,10 @@ AttachResult KernelCore::AttachLearn(const LearningNameChanges& changes) {
 
 bool KernelCore::ConvertLearn(const LearningNameChanges& changes,
                               const std::function<void(std::size_t, std::size_t)>& progress) {
+  names_ = Changed(names_, changes);
+  const LearningFileNames& names = names_;
   const std::optional<std::size_t> slot = LearnedSlot();
   if (!slot) return false;
-  const LearningFileNames names = Changed(names_, changes);
   const DictionaryPaths paths = LearnedPaths(names);
   const std::optional<std::vector<std::uint8_t>> ink = platform::ReadWholeFile(LearningPath(names.pen_ink));
   if (!ink) return false;
@@ -192,7 +197,6 @@ bool KernelCore::ConvertLearn(const LearningNameChanges& changes,
     return false;
   }
   // The old files stay until the rebuilt ones are complete.
-  const LearningFileNames old_names = names_;
   std::unique_ptr<RecognitionDictionary> old_dictionary;
   if (*slot < slots_.size()) {
     old_dictionary = std::move(slots_[*slot]);
@@ -200,7 +204,6 @@ bool KernelCore::ConvertLearn(const LearningNameChanges& changes,
   } else {
     slots_.push_back(RecognitionDictionary::NewLearned(layout_, paths));
   }
-  names_ = names;
   Renumber();
 
   std::vector<InkRecord> records = ParsePenInkFile(*ink);
@@ -223,7 +226,6 @@ bool KernelCore::ConvertLearn(const LearningNameChanges& changes,
     }
   }
   if (!slots_[*slot]->Save()) {
-    names_ = old_names;
     if (old_dictionary) {
       slots_[*slot] = std::move(old_dictionary);
     } else {

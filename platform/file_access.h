@@ -11,8 +11,16 @@
 namespace platform {
 
 // The directory of the running program's executable, without a trailing
-// separator. Natively the folder named by WRENDLE_PROGRAM_DIR when it is set.
+// separator; "." when the system can't give it whole. Natively the folder
+// named by WRENDLE_PROGRAM_DIR when it is set.
 std::string HostProgramDirectory();
+
+#if defined(_WIN32)
+// The full path of a loaded module's file (null: the running program's),
+// however long; nullopt when the system can't give it whole.
+std::optional<std::string> ModuleFile(void* module);
+inline std::optional<std::string> RunningProgramFile() { return ModuleFile(nullptr); }
+#endif
 
 bool FileExists(const std::string& path);
 

@@ -22,6 +22,9 @@ class ProfileStore {
                            const std::string& value) = 0;
   // Removes the key; true also when it was not there.
   virtual bool DeleteKey(const std::string& file, const std::string& section, const std::string& key) = 0;
+  // Puts writes that the store still holds back into the file. A store that
+  // writes at once has nothing to do.
+  virtual bool Flush(const std::string& /*file*/) { return true; }
 
   // The leading decimal number of the value (optional sign), 0 for a value
   // that doesn't start with one, `default_value` when the key is missing.

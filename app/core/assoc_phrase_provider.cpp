@@ -146,13 +146,15 @@ void CAssocPhraseProvider::LoadEntries(std::uint16_t character) {
     line_.clear();
     return;
   }
+  // Each entry runs to the next separator or to the end of the text, where
+  // the scan stops; the line end is not part of the last entry.
   const char separator = line_[2];
   std::size_t start = 3;
-  while (start <= line_.size()) {
+  while (start < line_.size()) {
     std::size_t end = line_.find(separator, start);
     if (end == std::string::npos) end = line_.size();
     const std::size_t length = end - start;
-    if (length > 0 && length <= kMaxEntryLength)
+    if (length <= kMaxEntryLength)
       entries_.push_back({static_cast<std::uint16_t>(start), static_cast<std::uint8_t>(length), true});
     if (end < line_.size()) line_[end] = '\0';
     start = end + 1;
@@ -169,18 +171,20 @@ void CAssocPhraseProvider::Narrow() {
 }
 
 void CAssocPhraseProvider::BuildGroups() {
-  // A class is the number of characters left after the typed text; only
-  // whole double-byte remainders of 1 to 9 characters are listed, and only
-  // classes that list something become groups.
+  // The class of an entry is the number of double-byte characters left
+  // after the typed text, up to 9; every class that holds an entry is a
+  // group, listing the entries of exactly its length. An entry with a
+  // single-byte rest, or of more than nine characters, makes its group
+  // appear without being listed in it.
   std::array<bool, kMaxGroups> used{};
   const std::size_t typed = TypedLength();
   for (const Entry& entry : entries_) {
-    if (!entry.in_view || entry.length <= typed) continue;
+    if (!entry.in_view || entry.length < typed) continue;
     const std::size_t rest = entry.length - typed;
-    if (rest % 2 == 0 && rest / 2 < kMaxGroups) used[rest / 2] = true;
+    used[std::min<std::size_t>(rest / 2, kMaxGroups - 1)] = true;
   }
   group_lengths_.clear();
-  for (int character_count = 1; character_count < kMaxGroups; ++character_count)
+  for (int character_count = 0; character_count < kMaxGroups; ++character_count)
     if (used[static_cast<std::size_t>(character_count)]) group_lengths_.push_back(2 * character_count);
 }
 

@@ -46,14 +46,14 @@ std::optional<int> PhoneTableIndex(int language, std::uint16_t character) {
     if (lead >= 0xC9 && lead <= 0xF9) {
       if (low_trail) return lead * 157 + trail - 26220;
       if (high_trail) return lead * 157 + trail - 26254;
+      return 5400;
     }
     return std::nullopt;
   }
   if (language == kLanguageSimplifiedChinese) {
     if (trail < 0xA1 || trail > 0xFE) return std::nullopt;
     if (lead >= 0xB0 && lead <= 0xD6) return lead * 94 + trail - 16705;
-    // Row 55 ends at D7F9; D7FA-D7FE are unassigned.
-    if (lead == 0xD7) return trail <= 0xF9 ? std::optional<int>(trail + 3505) : std::nullopt;
+    if (lead == 0xD7) return trail <= 0xFA ? std::optional<int>(trail + 3505) : std::nullopt;
     if (lead >= 0xD8 && lead <= 0xF7) return lead * 94 + trail - 16710;
     return std::nullopt;
   }

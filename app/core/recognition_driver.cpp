@@ -148,10 +148,6 @@ void RecognitionDriver::RecognizeLine(std::span<const StrokeEntry> strokes, bool
       send_at_once_ = false;
     }
   }
-  // A rewrite that produced no cell has nothing to replace the sent
-  // character with; left armed, the flag would erase an unrelated character
-  // of the target with the next cell.
-  replace_sent_ = false;
 
   Raise(kEventLineDone);
   SelectCell(-1);
@@ -291,9 +287,7 @@ void RecognitionDriver::ChooseCandidate(std::uint16_t code) {
   if (send_at_once_) Raise(kEventSendKey, kKeyBackspace);
   CCandidateItem* cell = cells_[static_cast<size_t>(selected_)].get();
   cell->set_code(code);
-  // Taking the recognizer's first choice again corrects nothing.
-  const auto candidates = cell->candidates();
-  cell->set_corrected(candidates.empty() || code != Shaped(candidates.front()));
+  cell->set_corrected(true);
   Raise(kEventCellChanged, CellArg(cell));
   if (send_at_once_) Raise(kEventSendCell, CellArg(cell));
   Raise(kEventCellsChanged, selected_, 1);
@@ -301,10 +295,13 @@ void RecognitionDriver::ChooseCandidate(std::uint16_t code) {
 }
 
 void RecognitionDriver::ChooseCandidateByIndex(int i) {
-  const CCandidateItem* cell = Cell(-1);
-  if (cell != nullptr && i >= 0 && i < static_cast<int>(cell->candidates().size())) {
-    // Candidate 0 leaves the cell uncorrected (see ChooseCandidate).
-    ChooseCandidate(cell->candidates()[static_cast<size_t>(i)]);
+  if (selected_ >= 0 && selected_ < cell_count()) {
+    CCandidateItem* cell = cells_[static_cast<size_t>(selected_)].get();
+    if (i >= 0 && i < static_cast<int>(cell->candidates().size())) {
+      ChooseCandidate(cell->candidates()[static_cast<size_t>(i)]);
+      // The recognizer's first choice taken again corrects nothing.
+      if (i == 0) cell->set_corrected(false);
+    }
   }
   Raise(kEventRefresh);
 }

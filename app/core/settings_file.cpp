@@ -134,6 +134,7 @@ bool SettingsFile::Save(const Settings& s) {
   put("Char", "Spacing", s.spacing ? 1 : 0);
   put("Input Method", "PostUnicode", s.post_unicode ? 1 : 0);
   put("Voice", "Speech", s.speech);
+  store_.Flush(file_);
   return written;
 }
 

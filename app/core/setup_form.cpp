@@ -36,14 +36,9 @@ OptionBoxes OptionBoxesShown(int system_language, int recognizer_language) {
   return shown;
 }
 
-bool OkAllowed(int ticked_bits, int shown_bits) { return (ticked_bits & shown_bits) != 0; }
+bool OkAllowed(int ticked_bits) { return ticked_bits != 0; }
 
-int RangeAfterOk(int old_range, int ticked_bits, int shown_bits) {
-  int all_boxes = 0;
-  for (const RangeBox& box : kRangeBoxes) all_boxes |= box.bit;
-  const int hidden = all_boxes & ~shown_bits;
-  return kRangeMarker | (old_range & hidden) | (ticked_bits & shown_bits);
-}
+int RangeAfterOk(int ticked_bits) { return kRangeMarker | ticked_bits; }
 
 int WidthSelection(int width) { return std::clamp(width, 1, kWidthItems) - 1; }
 

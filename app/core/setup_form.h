@@ -31,13 +31,11 @@ struct OptionBoxes {
 };
 OptionBoxes OptionBoxesShown(int system_language, int recognizer_language);
 
-// OK is allowed while a shown range box is ticked; a ticked box that is
-// hidden does not count.
-bool OkAllowed(int ticked_bits, int shown_bits);
+// OK is allowed while a range box is ticked, shown or hidden.
+bool OkAllowed(int ticked_bits);
 
-// The range OK stores: the marker, the ticked shown boxes, and the bits of
-// hidden boxes as they were.
-int RangeAfterOk(int old_range, int ticked_bits, int shown_bits);
+// The range OK stores: the marker and the bits of the ticked range boxes.
+int RangeAfterOk(int ticked_bits);
 
 // The width combo's selection for a width, clamped to items "1" to "20".
 int WidthSelection(int width);

@@ -74,12 +74,15 @@ void StrokeIntake::OnCaptureEnd(int counter) {
 }
 
 void StrokeIntake::OnFetched(std::intptr_t sequence) {
+  // A block this intake did not fetch (a message posted by someone else) is
+  // never read, but the capture goes back on in any case.
   const auto found = blocks_.find(static_cast<std::uint32_t>(sequence));
-  if (found == blocks_.end()) return;
-  const std::vector<StrokeEntry> block = std::move(found->second);
-  blocks_.erase(found);
-  host_.Reply();
-  if (StrokeListView::Parse(block)) host_.Recognize(block);
+  if (found != blocks_.end()) {
+    const std::vector<StrokeEntry> block = std::move(found->second);
+    blocks_.erase(found);
+    host_.Reply();
+    if (StrokeListView::Parse(block)) host_.Recognize(block);
+  }
   host_.Request(kRequestCaptureOn);
 }
 

@@ -12,17 +12,16 @@ std::string_view TrimmedTrainingText(std::string_view text) {
   return text;
 }
 
-std::optional<int> OwnCode(std::string_view trimmed, const LeadBytePredicate& is_lead_byte) {
+std::optional<int> OwnCode(std::string_view trimmed) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(trimmed[i]); };
-  if (trimmed.size() == 1 && !is_lead_byte(byte(0))) return byte(0);
-  if (trimmed.size() == 2 && is_lead_byte(byte(0))) return byte(0) | (byte(1) << 8);
+  if (trimmed.size() == 1) return byte(0);
+  if (trimmed.size() == 2) return byte(0) | (byte(1) << 8);
   return std::nullopt;
 }
 
-std::optional<int> ExpectedCodeToCompare(std::string_view text, const CUserMap& map,
-                                         const LeadBytePredicate& is_lead_byte) {
+std::optional<int> ExpectedCodeToCompare(std::string_view text, const CUserMap& map) {
   const std::string_view trimmed = TrimmedTrainingText(text);
-  if (const auto own = OwnCode(trimmed, is_lead_byte)) return own;
+  if (const auto own = OwnCode(trimmed)) return own;
   if (trimmed.empty()) return std::nullopt;
   for (const auto& [code, entry] : map.entries()) {
     if (platform::SameTextIgnoringCase(entry, trimmed)) return SwapBytes(static_cast<std::uint16_t>(code));
@@ -30,10 +29,9 @@ std::optional<int> ExpectedCodeToCompare(std::string_view text, const CUserMap& 
   return std::nullopt;
 }
 
-std::optional<int> ExpectedCodeToTrain(std::string_view text, CUserMap& map,
-                                       const LeadBytePredicate& is_lead_byte) {
+std::optional<int> ExpectedCodeToTrain(std::string_view text, CUserMap& map) {
   const std::string_view trimmed = TrimmedTrainingText(text);
-  if (const auto own = OwnCode(trimmed, is_lead_byte)) return own;
+  if (const auto own = OwnCode(trimmed)) return own;
   if (trimmed.empty()) return std::nullopt;
   const int code = map.AllocateCode(std::string(trimmed));
   if (code < 0) return std::nullopt;

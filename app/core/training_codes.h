@@ -13,16 +13,14 @@
 
 namespace wrendle::app {
 
-using LeadBytePredicate = std::function<bool(unsigned char)>;
-
 // The text without spaces and tabs at either end.
 std::string_view TrimmedTrainingText(std::string_view text);
 
-// The code that is the text itself: one single-byte character, or one
-// double-byte character (its bytes as they lie in the string, lead byte in
-// the low byte). Two single-byte characters such as "ab" are a text, not a
-// code. Nullopt for a text that needs a user code, or an empty one.
-std::optional<int> OwnCode(std::string_view trimmed, const LeadBytePredicate& is_lead_byte);
+// The code that is the text itself: a text of one or two bytes, its bytes
+// as they lie in the string (the first in the low byte), so one character
+// of either width, or two single-byte ones. Nullopt for a longer text, which
+// needs a user code, or an empty one.
+std::optional<int> OwnCode(std::string_view trimmed);
 
 // Codes below are in the form of candidate arrays: a double-byte character as
 // it lies in the string, a user code with its bytes swapped the same way.
@@ -30,14 +28,12 @@ std::optional<int> OwnCode(std::string_view trimmed, const LeadBytePredicate& is
 // The code to compare a recognition result with: the own code, or the user
 // code the map already has for the text; nullopt when the text has none yet
 // (only training gives a text a user code).
-std::optional<int> ExpectedCodeToCompare(std::string_view text, const CUserMap& map,
-                                         const LeadBytePredicate& is_lead_byte);
+std::optional<int> ExpectedCodeToCompare(std::string_view text, const CUserMap& map);
 
 // The code to train with: the own code, or the text's user code, which the
 // map adds when the text is new; nullopt when no code can be had. The
 // recognizer is given it with its two bytes swapped.
-std::optional<int> ExpectedCodeToTrain(std::string_view text, CUserMap& map,
-                                       const LeadBytePredicate& is_lead_byte);
+std::optional<int> ExpectedCodeToTrain(std::string_view text, CUserMap& map);
 
 enum class RecognitionVerdict { kNoCandidate, kRight, kWrong };
 

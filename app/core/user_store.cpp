@@ -87,8 +87,8 @@ std::optional<std::string> UserStore::Slot(int slot) const {
   return value;
 }
 
-void UserStore::WriteCount(int count) {
-  profiles_.WriteString(ProfilePath(), kSection, "UserCount", std::to_string(count));
+bool UserStore::WriteCount(int count) {
+  return profiles_.WriteString(ProfilePath(), kSection, "UserCount", std::to_string(count));
 }
 
 int UserStore::FindFreeSlot() const {
@@ -100,7 +100,11 @@ int UserStore::FindFreeSlot() const {
 }
 
 std::optional<UserStore::Found> UserStore::FindUser(std::string_view name) const {
-  if (name.empty()) return std::nullopt;
+  if (name.empty()) {
+    const int free = FindFreeSlot();
+    if (free == 0) return std::nullopt;
+    return Found{free, UserEntry{"", language_, free}};
+  }
   const int count = UserCount();
   int seen = 0;
   for (int slot = 1; seen < count && slot <= kMaxUserSlot; ++slot) {
@@ -138,16 +142,22 @@ int UserStore::AddUser(const std::string& name) {
                              FormatUserEntry({name, language_, slot}))) {
     return 0;
   }
-  WriteCount(UserCount() + 1);
+  // Without the count the walks would not reach the new entry: it goes again.
+  if (!WriteCount(UserCount() + 1)) {
+    profiles_.DeleteKey(ProfilePath(), kSection, SlotKey(slot));
+    return 0;
+  }
   return slot;
 }
 
 bool UserStore::RemoveUser(std::string_view name) {
-  if (read_only_) return false;
+  if (read_only_ || name.empty()) return false;
   const auto found = FindUser(name);
   if (!found) return false;
+  // The entry goes before the count is lowered: a count below the filled
+  // slots would hide the last user from every walk.
+  if (!profiles_.DeleteKey(ProfilePath(), kSection, SlotKey(found->slot))) return false;
   WriteCount(UserCount() - 1);
-  profiles_.DeleteKey(ProfilePath(), kSection, SlotKey(found->slot));
   const LearningFiles files = LearningFilesOf(found->entry.number);
   for (const auto* file : {&files.features, &files.segments, &files.ink})
     platform::RemoveFile(FilePath(*file));
@@ -163,7 +173,8 @@ bool UserStore::RemoveUser(std::string_view name) {
 }
 
 bool UserStore::RenameUser(std::string_view old_name, const std::string& new_name) {
-  if (read_only_ || !IsValidUserName(new_name) || platform::SameTextIgnoringCase(old_name, new_name))
+  if (read_only_ || old_name.empty() || !IsValidUserName(new_name) ||
+      platform::SameTextIgnoringCase(old_name, new_name))
     return false;
   const auto found = FindUser(old_name);
   if (!found || FindUser(new_name)) return false;
@@ -186,7 +197,10 @@ void UserStore::SetCurrentUser(const std::string& name) {
 std::string UserStore::StartupChoice() {
   const std::vector<std::string> users = ListUsers();
   if (users.empty()) return {};
-  if (const auto current = FindUser(CurrentUser())) return current->entry.name;
+  const std::string current = CurrentUser();
+  if (!current.empty()) {
+    if (const auto found = FindUser(current)) return found->entry.name;
+  }
   return users.front();
 }
 
@@ -200,8 +214,8 @@ TransferResult TransferUser(UserStore& from, UserStore& to, const std::string& n
     if (!confirm_overwrite()) return TransferResult::kCancelled;
     target = existing->entry.number;
   } else {
-    if (to.AddUser(source->entry.name) == 0) return TransferResult::kNoFreeSlot;
-    target = to.FindUser(name)->entry.number;
+    target = to.AddUser(source->entry.name);
+    if (target == 0) return TransferResult::kNotAdded;
   }
   const LearningFiles in = LearningFilesOf(source->entry.number);
   const LearningFiles out = LearningFilesOf(target);

@@ -56,7 +56,8 @@ class UserStore {
   int UserCount() const;
   // First empty slot from 1 up to UserCount, else UserCount + 1; 0 past 9999.
   int FindFreeSlot() const;
-  // Slot and entry of the user of this store's language.
+  // Slot and entry of the user of this store's language. An empty name
+  // finds the free slot (FindFreeSlot), as an unnamed entry numbered by it.
   struct Found {
     int slot;
     UserEntry entry;
@@ -66,11 +67,13 @@ class UserStore {
   // slots is rewritten with their real number.
   std::vector<std::string> ListUsers();
 
-  // The new user's number, 0 when no slot is free or the name is refused or
-  // already listed.
+  // The new user's number, 0 when no slot is free, the name is refused or
+  // already listed, or the profile could not be written (nothing is then
+  // left of the entry).
   int AddUser(const std::string& name);
-  // Deletes the entry and the user's learning files. A current user that
-  // was removed gives way to the first remaining user.
+  // Deletes the entry, lowers the count and deletes the user's learning
+  // files; false, with nothing changed, when the entry can't be deleted. A
+  // current user that was removed gives way to the first remaining user.
   bool RemoveUser(std::string_view name);
   // The user keeps its number and files. Refused when the new name is
   // invalid or already taken by another user.
@@ -85,7 +88,7 @@ class UserStore {
 
  private:
   std::optional<std::string> Slot(int slot) const;
-  void WriteCount(int count);
+  bool WriteCount(int count);
 
   platform::ProfileStore& profiles_;
   std::string folder_;
@@ -93,7 +96,9 @@ class UserStore {
   bool read_only_;
 };
 
-enum class TransferResult { kCopied, kNoSuchUser, kCancelled, kNoFreeSlot };
+// kNotAdded: the user could not be added to `to` (no free slot, or its
+// profile can't be written).
+enum class TransferResult { kCopied, kNoSuchUser, kCancelled, kNotAdded };
 
 // Copies the learning files of `name` in `from` to the user of that name in
 // `to`, which is added there when missing; an existing one is overwritten

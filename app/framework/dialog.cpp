@@ -73,6 +73,17 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
       }
       return CWnd::WindowProc(message, wparam, lparam);
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      // The program's dialog colours, when it has set them.
+      const CWinApp* app = CWinApp::Current();
+      if (app == nullptr || app->dialog_brush() == nullptr) return CWnd::WindowProc(message, wparam, lparam);
+      const auto dc = reinterpret_cast<HDC>(wparam);
+      SetTextColor(dc, app->dialog_text());
+      SetBkColor(dc, app->dialog_background());
+      return reinterpret_cast<LRESULT>(app->dialog_brush());
+    }
     default:
       return CWnd::WindowProc(message, wparam, lparam);
   }

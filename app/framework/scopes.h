@@ -75,18 +75,15 @@ class CWindowRegion {
   HRGN region_;
 };
 
-// LockWindowUpdate / LockWindowUpdate(null): released on every path.
+// LockWindowUpdate / LockWindowUpdate(null): released on every path, also
+// when the window was locked already (the lock then fails and the earlier
+// one is the one released).
 class LockWindowUpdateScope {
  public:
-  explicit LockWindowUpdateScope(HWND window) : locked_(LockWindowUpdate(window) != FALSE) {}
-  ~LockWindowUpdateScope() {
-    if (locked_) LockWindowUpdate(nullptr);
-  }
+  explicit LockWindowUpdateScope(HWND window) { LockWindowUpdate(window); }
+  ~LockWindowUpdateScope() { LockWindowUpdate(nullptr); }
   LockWindowUpdateScope(const LockWindowUpdateScope&) = delete;
   LockWindowUpdateScope& operator=(const LockWindowUpdateScope&) = delete;
-
- private:
-  bool locked_;
 };
 
 }  // namespace wrendle::framework

@@ -16,6 +16,16 @@ CWinApp::CWinApp(std::string profile_name)
 
 CWinApp::~CWinApp() {
   if (g_app == this) g_app = nullptr;
+  if (dialog_brush_ != nullptr) DeleteObject(dialog_brush_);
+}
+
+void CWinApp::SetDialogColors(COLORREF background, COLORREF text) {
+  const HBRUSH brush = CreateSolidBrush(background);
+  if (brush == nullptr) return;
+  if (dialog_brush_ != nullptr) DeleteObject(dialog_brush_);
+  dialog_brush_ = brush;
+  dialog_background_ = background;
+  dialog_text_ = text;
 }
 
 CWinApp* CWinApp::Current() { return g_app; }

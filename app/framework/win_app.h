@@ -44,6 +44,13 @@ class CWinApp {
   CWnd* main_window() const { return main_window_; }
   void set_main_window(CWnd* window) { main_window_ = window; }
 
+  // The background and text colours of every dialog of the program (and of
+  // their static texts and buttons); the system's until set.
+  void SetDialogColors(COLORREF background, COLORREF text);
+  HBRUSH dialog_brush() const { return dialog_brush_; }
+  COLORREF dialog_background() const { return dialog_background_; }
+  COLORREF dialog_text() const { return dialog_text_; }
+
   // Modeless dialogs take their keyboard messages in the loop.
   void AddModelessDialog(HWND dialog);
   void RemoveModelessDialog(HWND dialog);
@@ -65,6 +72,9 @@ class CWinApp {
   HINSTANCE resource_handle_ = nullptr;
   CWnd* main_window_ = nullptr;
   std::vector<HWND> modeless_dialogs_;
+  HBRUSH dialog_brush_ = nullptr;
+  COLORREF dialog_background_ = 0;
+  COLORREF dialog_text_ = 0;
 };
 
 // InitInstance, then the message loop when it succeeded, then ExitInstance;

@@ -73,7 +73,8 @@ int CPadFrame::OnCreate(CREATESTRUCTA*) {
   }
   driver().SetPadTarget(this);
   strip_ = std::make_unique<CResultStrip>(driver(), context_.user_map,
-                                          StripMetrics{metrics_.cell_width, kStripGap, 10, average_width_});
+                                          StripMetrics{metrics_.cell_width, kStripGap, 10, average_width_},
+                                          metrics_.cell_height);
   if (!strip_->Create(RECT{0, 0, metrics_.cell_width * 10 + 58, metrics_.cell_height}, hwnd(), kStripId))
     return -1;
   const COLORREF colour = context_.settings.pen_color;
@@ -342,13 +343,16 @@ void CPadFrame::SwitchKernelVariant() {
     Request(kRequestCaptureOn);
     return;
   }
+  // Never a program beside a cut path: without the whole folder, nothing
+  // changes, as with Cancel.
+  const std::optional<std::string> folder = RunningProgramFolder();
+  if (!folder) {
+    Request(kRequestCaptureOn);
+    return;
+  }
   ToggleKernelVariant(context_.settings);
   frame_.ShowAll(false);
-  char module[MAX_PATH] = "";
-  const DWORD length = GetModuleFileNameA(nullptr, module, MAX_PATH);
-  std::string path(module, length);
-  path = path.substr(0, path.find_last_of("\\/") + 1) + kKernelVariantProgram;
-  const HANDLE process = StartProgram("\"" + path + "\"", 0, SW_SHOW);
+  const HANDLE process = StartProgram("\"" + *folder + kKernelVariantProgram + "\"", 0, SW_SHOW);
   if (process != nullptr) CloseHandle(process);
   frame_.PostMessage(WM_CLOSE);
 }

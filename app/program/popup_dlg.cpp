@@ -6,12 +6,6 @@
 
 namespace wrendle::app {
 
-namespace {
-
-constexpr DWORD kDragTimeoutMs = 10000;
-
-}  // namespace
-
 CPopupDlg::CPopupDlg(PaneHost& host, int pane_index)
     : CDialog(kTemplateId, nullptr), host_(host), pane_index_(pane_index) {}
 

@@ -20,16 +20,19 @@ std::string FormatWith(const std::string& format, const std::string& text) {
   return result;
 }
 
-void LocalizeDialog(HWND dialog, unsigned caption_id, int language) {
+void LocalizeDialog(HWND dialog, unsigned caption_id, const StringSource& strings) {
   if (caption_id != 0) {
-    if (const auto caption = LoadResString(caption_id, language)) ::SetWindowTextA(dialog, caption->c_str());
+    if (const auto caption = strings(caption_id)) ::SetWindowTextA(dialog, caption->c_str());
   }
   for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
     const int id = GetDlgCtrlID(child);
-    if (id == IDOK || id == IDCANCEL || id <= 0) continue;
-    if (const auto text = LoadResString(static_cast<unsigned>(id), language))
-      ::SetWindowTextA(child, text->c_str());
+    if (id <= 0) continue;  // no string has the id of an unnamed control
+    if (const auto text = strings(static_cast<unsigned>(id))) ::SetWindowTextA(child, text->c_str());
   }
+}
+
+void LocalizeDialog(HWND dialog, unsigned caption_id, int language) {
+  LocalizeDialog(dialog, caption_id, [language](unsigned id) { return LoadResString(id, language); });
 }
 
 }  // namespace wrendle::app

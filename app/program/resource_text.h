@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,9 +17,12 @@ std::optional<std::string> LoadResString(unsigned id, int language);
 // of the rest of a resource text.
 std::string FormatWith(const std::string& format, const std::string& text);
 
-// The caption becomes string `caption_id` and each child's text the string
-// of its control id, where those strings exist. OK and Cancel keep their
-// texts: strings 1 and 2 are other messages.
+// The caption becomes string `caption_id` (when not 0) and each child's
+// text the string of its control id, where those strings exist in
+// `strings`.
+using StringSource = std::function<std::optional<std::string>(unsigned id)>;
+void LocalizeDialog(HWND dialog, unsigned caption_id, const StringSource& strings);
+// The same with the resource library's strings in `language`.
 void LocalizeDialog(HWND dialog, unsigned caption_id, int language);
 
 }  // namespace wrendle::app

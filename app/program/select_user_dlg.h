@@ -49,7 +49,10 @@ class CSelectUserDlg : public framework::CDialog {
 
   static constexpr int kCombo = 1079;
 
-  const UserDialogContext& context_;
+  // A copy: a run of the dialog started while this one is open (start-up
+  // mode, after a recognizer change or a training program) brings a context
+  // of its own, and this one must outlive nothing.
+  const UserDialogContext context_;
   UserStore store_;
   int mode_;
   std::string name_;

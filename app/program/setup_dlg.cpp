@@ -8,6 +8,7 @@
 #include "app/core/logon_start.h"
 #include "app/core/setup_form.h"
 #include "app/program/resource_text.h"
+#include "platform/file_access.h"
 
 namespace wrendle::app {
 namespace {
@@ -43,17 +44,9 @@ const ScrollSetting* BarOf(int control) {
 }  // namespace
 
 std::optional<std::string> RunningProgramFolder() {
-  std::vector<char> path(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return std::nullopt;
-    if (length < path.size()) {
-      const std::string text(path.data(), length);
-      return text.substr(0, text.find_last_of('\\') + 1);
-    }
-    if (path.size() >= 32768) return std::nullopt;
-    path.resize(path.size() * 2);
-  }
+  const std::optional<std::string> path = platform::RunningProgramFile();
+  if (!path) return std::nullopt;
+  return path->substr(0, path->find_last_of('\\') + 1);
 }
 
 bool CSetupDlg::Ticked(int control) const { return ::IsDlgButtonChecked(hwnd(), control) == BST_CHECKED; }
@@ -77,7 +70,7 @@ int CSetupDlg::TickedRangeBits() const {
 }
 
 void CSetupDlg::UpdateOk() {
-  ::EnableWindow(GetDlgItem(IDOK), OkAllowed(TickedRangeBits(), shown_range_bits_));
+  ::EnableWindow(GetDlgItem(IDOK), OkAllowed(TickedRangeBits()));
 }
 
 bool CSetupDlg::OnInitDialog() {
@@ -95,12 +88,10 @@ bool CSetupDlg::OnInitDialog() {
   Show(kImeBox, options.use_ime);
   Show(kUnicodeBox, options.unicode);
   Show(kSpacingBox, options.append_space);
-  // A box that the template lacks counts as hidden: its bit is kept.
-  shown_range_bits_ = ShownRangeBits(settings_.recognizer_language, settings_.cursive);
-  for (const RangeBox& box : kRangeBoxes) {
-    if (GetDlgItem(box.control) == nullptr) shown_range_bits_ &= ~box.bit;
-  }
-  for (const RangeBox& box : kRangeBoxes) Show(box.control, (shown_range_bits_ & box.bit) != 0);
+  // A hidden box keeps its tick; a box that the template lacks reads
+  // unticked, so its bit goes at OK.
+  const int shown = ShownRangeBits(settings_.recognizer_language, settings_.cursive);
+  for (const RangeBox& box : kRangeBoxes) Show(box.control, (shown & box.bit) != 0);
 
   Tick(settings_.is_pressure != 0 ? kPressureOn : kPressureOff, true);
   HWND combo = GetDlgItem(kWidthCombo);
@@ -192,7 +183,7 @@ void CSetupDlg::ChooseInkColour() {
 }
 
 void CSetupDlg::OnOK() {
-  settings_.range = RangeAfterOk(settings_.range, TickedRangeBits(), shown_range_bits_);
+  settings_.range = RangeAfterOk(TickedRangeBits());
   settings_.is_pressure = Ticked(kPressureOff) ? 0 : 1;
   settings_.pen_width = static_cast<int>(::SendMessageA(GetDlgItem(kWidthCombo), CB_GETCURSEL, 0, 0)) + 1;
   settings_.delay = kDelayScroll.ValueAt(::GetScrollPos(GetDlgItem(kDelayBar), SB_CTL));

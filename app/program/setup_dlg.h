@@ -48,7 +48,6 @@ class CSetupDlg : public framework::CDialog {
   Settings settings_;
   platform::RegistryStore& registry_;
   std::optional<std::string> program_folder_;
-  int shown_range_bits_ = 0;
 };
 
 // The folder of the running program with its trailing backslash; nullopt

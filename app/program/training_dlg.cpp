@@ -28,8 +28,6 @@ constexpr unsigned kRecognizedRight = 81;
 // Candidate arrays have room for twelve codes.
 using Candidates = std::array<std::uint16_t, 12>;
 
-bool LeadByte(unsigned char byte) { return IsLeadByte(byte); }
-
 }  // namespace
 
 CTrainingDlg::CTrainingDlg(const Settings& settings, RecognitionDispatcher& dispatcher, CUserMap& user_map,
@@ -96,7 +94,7 @@ void CTrainingDlg::Recognize() {
   if (!HasInk()) return;
   Candidates candidates{};
   const int result = dispatcher_.Recognize(ink_box_.Strokes().data(), candidates.data(), 0);
-  const auto expected = ExpectedCodeToCompare(EditText(), user_map_, LeadByte);
+  const auto expected = ExpectedCodeToCompare(EditText(), user_map_);
   switch (JudgeRecognition(result, candidates, expected)) {
     case RecognitionVerdict::kNoCandidate:
       ShowMessage(String(kCannotRecognize, "Error, can't recognize!!!"));
@@ -117,7 +115,7 @@ void CTrainingDlg::Recognize() {
 
 void CTrainingDlg::Train() {
   if (EditText().empty() || !HasInk()) return;
-  const auto code = ExpectedCodeToTrain(EditText(), user_map_, LeadByte);
+  const auto code = ExpectedCodeToTrain(EditText(), user_map_);
   if (!code) return;
   Candidates ignored{};
   dispatcher_.Recognize(ink_box_.Strokes().data(), ignored.data(),

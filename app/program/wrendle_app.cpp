@@ -81,6 +81,7 @@ bool CWrendleApp::InitInstance() {
   RestrictToLanguage(settings_);
   SetRecognitionRange();
   ZUNSetRecognizeGesture(settings_.use_gesture);
+  SetDialogColors(RGB(192, 192, 192), RGB(0, 0, 0));
 
   if (!CreateMainWindow()) return false;
   CreateTextWindows();
@@ -101,10 +102,10 @@ void CWrendleApp::LoadSettings() {
 }
 
 INT_PTR CWrendleApp::RunSelectUser(int mode, HWND parent) {
-  user_context_ = std::make_unique<UserDialogContext>(UserDialogContext{
-      profile_store(), settings_.recognizer_language, settings_.display_language, app_name_});
+  const UserDialogContext context{profile_store(), settings_.recognizer_language, settings_.display_language,
+                                  app_name_};
   const HWND foreground = GetForegroundWindow();
-  CSelectUserDlg dialog(*user_context_, platform::WindowsDirectory(), mode, parent);
+  CSelectUserDlg dialog(context, platform::WindowsDirectory(), mode, parent);
   const INT_PTR result = dialog.DoModal();
   // Ending unseen in start-up mode, the dialog still activates another
   // window of the program: the window that was in front stays there.

@@ -63,7 +63,6 @@ class CWrendleApp : public framework::CWinApp, public FrameServices {
 
   SettingsFile settings_file_;
   Settings settings_;
-  std::unique_ptr<UserDialogContext> user_context_;
   std::unique_ptr<CUserMap> user_map_;
   ZunmainDispatcher dispatcher_;
   std::unique_ptr<HookLibrary> hook_;

@@ -31,8 +31,6 @@ constexpr int kPhraseRows = 1;
 constexpr int kListColumns = 6;
 constexpr std::uint32_t kCandidateStyle = 0x8000;
 constexpr std::uint32_t kPhraseStyle = 0xC000;
-// Messages of the system that the frame answers with 0 and nothing else.
-constexpr UINT kIgnoredMessages[] = {0x501, 0x505, 0x506};
 
 void MoveControl(HWND control, const Rect& r) {
   if (control != nullptr) MoveWindow(control, r.left, r.top, r.width(), r.height(), TRUE);
@@ -80,7 +78,7 @@ CWrendleFrame::~CWrendleFrame() {
 
 bool CWrendleFrame::Create(HICON icon) {
   const std::string window_class = framework::RegisterWindowClass(
-      0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), icon, kWindowClass);
+      0, nullptr, reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1), icon, kWindowClass);
   if (window_class.empty()) return false;
   const Settings& s = context_.settings;
   return CreateEx(0, window_class.c_str(), "", kStyle, RECT{s.px, s.py, s.px + 10, s.py + 10}, nullptr,
@@ -149,6 +147,7 @@ bool CWrendleFrame::LayoutControls() {
   candidates_->SetColor(colour);
   phrases_->SetColor(colour);
   ink_box_ = std::make_unique<CInkBox>(static_cast<std::uint32_t>(s.delay) * 10, s.pen_width, colour);
+  ink_box_->set_pressure(s.is_pressure != 0);
   if (!ink_box_->Create(ToRect(controls.ink_box), hwnd(), kInkBoxId)) return false;
   for (std::size_t i = 0; i < bitmap_buttons_.size(); ++i) {
     const BitmapButtonSpec& spec = kFrameBitmapButtons[i];
@@ -345,6 +344,8 @@ PopupMenuState CWrendleFrame::MenuState() const {
 
 LRESULT CWrendleFrame::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_QUERYOPEN) {
+    // The restore command releases the lock once it has placed the frame.
+    LockWindowUpdate(hwnd());
     PostMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
     return 1;
   }
@@ -352,11 +353,6 @@ LRESULT CWrendleFrame::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 bool CWrendleFrame::OnOwnMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
-  if (std::find(std::begin(kIgnoredMessages), std::end(kIgnoredMessages), message) !=
-      std::end(kIgnoredMessages)) {
-    *result = 0;
-    return true;
-  }
   if (message == kPenNotify) {
     intake_.OnStrokeData(wparam, lparam);
     *result = 0;
@@ -580,6 +576,7 @@ void CWrendleFrame::ApplyPenSettings() {
   if (ink_box_) {
     ink_box_->SetPen(s.pen_width, s.pen_color);
     ink_box_->set_pause(static_cast<std::uint32_t>(s.delay) * 10);
+    ink_box_->set_pressure(s.is_pressure != 0);
   }
 }
 

@@ -145,22 +145,35 @@ TEST_P(PhraseFileTest, TheMainFrameListReadsTheEntryHeads) {
   EXPECT_EQ(provider.EntryHead(-1), "");
 }
 
-TEST_P(PhraseFileTest, TrailingSeparatorsAndEmptyEntriesMakeNoGroup) {
+// An empty entry (two separators in a row) is a phrase of no characters:
+// group 0 lists it. A separator at the line end ends the text, and no
+// entry follows it.
+TEST_P(PhraseFileTest, AnEmptyEntryIsGroupZeroAndATrailingSeparatorAddsNothing) {
   const std::string end = GetParam() ? "\r\n" : "\n";
   WriteRaw(kZhong + "," + kGuo + ",," + kWen + kZi + "," + end);
   CAssocPhraseProvider provider(kGb, path_);
-  ASSERT_EQ(provider.SetKey(kZhongCode), 2);
-  EXPECT_THAT(Labels(provider, 2), ElementsAre("1", "2"));
+  ASSERT_EQ(provider.SetKey(kZhongCode), 3);
+  EXPECT_THAT(Labels(provider, 3), ElementsAre("0", "1", "2"));
+  EXPECT_THAT(Items(provider, 0), ElementsAre(""));
+  EXPECT_THAT(Items(provider, 1), ElementsAre(kGuo));
+  EXPECT_THAT(Items(provider, 2), ElementsAre(kWen + kZi));
+  EXPECT_EQ(provider.EntryCount(), 3);
 }
 
-TEST_P(PhraseFileTest, OddRemaindersAndPhrasesOverNineCharactersAreListedNowhereAndMakeNoTab) {
+// A rest of odd length counts in the class of its whole characters, one of
+// more than nine characters in class 9; each makes its group appear, but a
+// group lists only the entries of exactly its length.
+TEST_P(PhraseFileTest, OddRemaindersAndPhrasesOverNineCharactersMakeTheirGroupsWithoutBeingListed) {
   std::string ten;
   for (int i = 0; i < 10; ++i) ten += kGuo;
   const std::string end = GetParam() ? "\r\n" : "\n";
-  WriteRaw(kZhong + "," + ten + "," + kGuo + "x," + kWen + end);
+  WriteRaw(kZhong + "," + ten + "," + kGuo + "x," + kWen + "," + kGuo + kRen + "y" + end);
   CAssocPhraseProvider provider(kGb, path_);
-  ASSERT_EQ(provider.SetKey(kZhongCode), 1);
+  ASSERT_EQ(provider.SetKey(kZhongCode), 3);
+  EXPECT_THAT(Labels(provider, 3), ElementsAre("1", "2", "9"));
   EXPECT_THAT(Items(provider, 0), ElementsAre(kWen));
+  EXPECT_TRUE(Items(provider, 1).empty());
+  EXPECT_TRUE(Items(provider, 2).empty());
 }
 
 TEST_P(PhraseFileTest, LinesOverTheBufferAndLongEntriesAreSkippedAndTheRestStays) {

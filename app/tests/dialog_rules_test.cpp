@@ -73,15 +73,15 @@ TEST(SetupForm, OptionBoxesBySystemLanguage) {
   EXPECT_FALSE(other.append_space);
 }
 
-TEST(SetupForm, OkCountsOnlyShownBoxesAndKeepsHiddenBits) {
-  const int shown = ShownRangeBits(kLanguageSimplifiedChinese, 0);  // 1034-1036
-  EXPECT_FALSE(OkAllowed(0, shown));
-  // The HK box (0x8) is hidden: its tick alone does not allow OK.
-  EXPECT_FALSE(OkAllowed(0x8 | 0x40, shown));
-  EXPECT_TRUE(OkAllowed(0x2, shown));
-  EXPECT_EQ(RangeAfterOk(0x8 | 0x1, 0x2, shown), 0x8000 | 0x8 | 0x2);
-  EXPECT_EQ(RangeAfterOk(0x8000 | 0x7F, 0x4, ShownRangeBits(kLanguageTraditionalChinese, 2)),
-            0x8000 | 0x30 | 0x4);
+// Every range box counts, shown or hidden: a hidden box keeps the tick its
+// bit gave it, and a box the template lacks reads unticked.
+TEST(SetupForm, OkAndTheRangeCountEveryTickedRangeBox) {
+  EXPECT_FALSE(OkAllowed(0));
+  EXPECT_TRUE(OkAllowed(0x8)) << "the hidden HK box alone";
+  EXPECT_TRUE(OkAllowed(0x40));
+  EXPECT_TRUE(OkAllowed(0x2));
+  EXPECT_EQ(RangeAfterOk(0x8 | 0x2), 0x8000 | 0x8 | 0x2);
+  EXPECT_EQ(RangeAfterOk(0x4), 0x8000 | 0x4);
 }
 
 TEST(SetupForm, WidthAndScrollBars) {
@@ -105,25 +105,28 @@ TEST(SetupForm, WidthAndScrollBars) {
   EXPECT_EQ(Scroll(kCharPitchScroll, -50, ScrollRequest::kThumbTrack, 40), -1);
 }
 
-bool Big5Lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
+// A text of one or two bytes is its own code, its bytes as they lie: one
+// character, or two single-byte ones; a longer text is a user code.
 TEST(TrainingCodes, OwnCodesAndUserCodes) {
   testing_support::TemporaryDirectory folder;
   CUserMap map(folder.path().string());
   map.SetUser("writer");
-  EXPECT_EQ(ExpectedCodeToCompare(" a\t", map, Big5Lead), 'a');
-  EXPECT_EQ(ExpectedCodeToCompare("\xA4\x40", map, Big5Lead), 0x40A4);
-  // "ab" is two characters, not one double-byte code; comparing gives it no
-  // user code yet.
-  EXPECT_FALSE(ExpectedCodeToCompare("ab", map, Big5Lead));
+  EXPECT_EQ(ExpectedCodeToCompare(" a\t", map), 'a');
+  EXPECT_EQ(ExpectedCodeToCompare("\xA4\x40", map), 0x40A4);
+  EXPECT_EQ(ExpectedCodeToCompare("ab", map), 0x6261);
+  EXPECT_EQ(ExpectedCodeToTrain("ab", map), 0x6261);
+  EXPECT_EQ(ExpectedCodeToCompare("\xA4", map), 0xA4);
   EXPECT_TRUE(map.entries().empty());
-  EXPECT_FALSE(ExpectedCodeToCompare("  ", map, Big5Lead));
+  EXPECT_FALSE(ExpectedCodeToCompare("  ", map));
+  // Three bytes: no user code for comparing yet; training gives it one.
+  EXPECT_FALSE(ExpectedCodeToCompare("abc", map));
+  EXPECT_TRUE(map.entries().empty());
 
-  const auto trained = ExpectedCodeToTrain("ab", map, Big5Lead);
+  const auto trained = ExpectedCodeToTrain("abc", map);
   ASSERT_TRUE(trained);
   EXPECT_EQ(map.entries().size(), 1u);
-  EXPECT_EQ(ExpectedCodeToCompare("AB", map, Big5Lead), trained);
-  EXPECT_EQ(ExpectedCodeToTrain("ab", map, Big5Lead), trained);
+  EXPECT_EQ(ExpectedCodeToCompare("ABC", map), trained);
+  EXPECT_EQ(ExpectedCodeToTrain("abc", map), trained);
   EXPECT_EQ(map.entries().size(), 1u);
   // In candidate form, as the kernel gives back what it learned: the user
   // code's bytes swapped.

@@ -146,23 +146,30 @@ TEST(PhoneTableIndexTest, EveryCodeOfBothCodePagesMatchesItsRank) {
       gb_rank[lead | trail << 8] = rank++;
   EXPECT_EQ(rank, kGb2312PhoneCharacters);
 
+  // Beyond the ranks: a Big5 lead of the second range with a trail byte
+  // outside both trail ranges gives 5400, and GB2312 D7FA (past the last
+  // character of its row) gives 3755.
   for (int code = 0; code < 0x10000; ++code) {
     const auto character = static_cast<std::uint16_t>(code);
+    const int lead = code & 0xFF, trail = code >> 8;
     const auto big5 = big5_rank.find(code);
     const auto gb = gb_rank.find(code);
-    ASSERT_EQ(PhoneTableIndex(kBig5, character),
-              big5 == big5_rank.end() ? std::nullopt : std::optional(big5->second))
-        << std::hex << code;
-    ASSERT_EQ(PhoneTableIndex(kGb, character), gb == gb_rank.end() ? std::nullopt : std::optional(gb->second))
-        << std::hex << code;
+    std::optional<int> big5_index = big5 == big5_rank.end() ? std::nullopt : std::optional(big5->second);
+    if (!big5_index && lead >= 0xC9 && lead <= 0xF9) big5_index = 5400;
+    std::optional<int> gb_index = gb == gb_rank.end() ? std::nullopt : std::optional(gb->second);
+    if (lead == 0xD7 && trail == 0xFA) gb_index = 3755;
+    ASSERT_EQ(PhoneTableIndex(kBig5, character), big5_index) << std::hex << code;
+    ASSERT_EQ(PhoneTableIndex(kGb, character), gb_index) << std::hex << code;
     ASSERT_EQ(PhoneTableIndex(1000, character), 0);
   }
   EXPECT_EQ(PhoneTableIndex(kBig5, 0x40A4), 0);
   EXPECT_EQ(PhoneTableIndex(kBig5, 0x7EC6), 5400);
   EXPECT_EQ(PhoneTableIndex(kBig5, 0x40C9), 5401);
   EXPECT_EQ(PhoneTableIndex(kGb, 0xA1D8), 3755);
-  EXPECT_EQ(PhoneTableIndex(kBig5, 0x80D0), std::nullopt);
-  EXPECT_EQ(PhoneTableIndex(kGb, 0xFAD7), std::nullopt);
+  EXPECT_EQ(PhoneTableIndex(kBig5, 0x80A4), std::nullopt);
+  EXPECT_EQ(PhoneTableIndex(kBig5, 0x80D0), 5400);
+  EXPECT_EQ(PhoneTableIndex(kGb, 0xFAD7), 3755);
+  EXPECT_EQ(PhoneTableIndex(kGb, 0xFBD7), std::nullopt);
 }
 
 TEST(ReadingLabelTest, PinyinFollowsTheSpellingRules) {

@@ -264,15 +264,19 @@ TEST_F(DriverTest, OneCellLineIsSentAtOnceAndARewriteReplacesIt) {
   EXPECT_THAT(Codes(), ElementsAre(kZi));
 }
 
-TEST_F(DriverTest, RewriteThatYieldsNoCellDisarmsTheReplacement) {
+// The rewritten cell left the strip as the rewrite began: when that line
+// gives no cell, the next line's cell takes its place in the target.
+TEST_F(DriverTest, RewriteThatYieldsNoCellLeavesTheReplacementToTheNextCell) {
   dispatcher_.Will({kZhong});
   driver_.RecognizeStrokes(Line(1), true);
   driver_.SelectCell(0);
   driver_.RecognizeStrokes(Line(1), true);  // recognizes to nothing
-  EXPECT_FALSE(driver_.replace_sent());
+  EXPECT_TRUE(driver_.replace_sent());
+  EXPECT_EQ(driver_.cell_count(), 0);
   dispatcher_.Will({kWen});
   driver_.RecognizeStrokes(Line(1), true);
-  EXPECT_THAT(frame_.sent, ElementsAre(kZhong, kWen)) << "no Backspace for an unrelated character";
+  EXPECT_THAT(frame_.sent, ElementsAre(kZhong, kKeyBackspace, kWen));
+  EXPECT_FALSE(driver_.replace_sent());
 }
 
 TEST_F(DriverTest, NextOneCellLineCommitsWithoutSendingAgain) {
@@ -341,14 +345,16 @@ TEST_F(DriverTest, ChoosingAnotherCandidateOfASentCellSendsBackspaceAndTheCharac
   EXPECT_TRUE(driver_.Cell(0)->corrected());
 }
 
-TEST_F(DriverTest, ChoosingTheFirstCandidateIsNoCorrection) {
+// A choice by code always counts as a correction; candidate 0 chosen by its
+// index clears it again, so the cell is not learned.
+TEST_F(DriverTest, ChoosingByCodeCorrectsAndCandidateZeroByIndexClears) {
   WriteLine({{kZhong, kWen}, {kZi, kYi}});
-  driver_.ChooseCandidate(kYi);
-  EXPECT_TRUE(driver_.Cell(1)->corrected());
   driver_.ChooseCandidate(kZi);
-  EXPECT_FALSE(driver_.Cell(1)->corrected()) << "chosen by code";
+  EXPECT_TRUE(driver_.Cell(1)->corrected()) << "the first candidate, chosen by code";
   driver_.ChooseCandidateByIndex(1);
+  EXPECT_TRUE(driver_.Cell(1)->corrected());
   driver_.ChooseCandidateByIndex(0);
+  EXPECT_EQ(driver_.Cell(1)->code(), kZi);
   EXPECT_FALSE(driver_.Cell(1)->corrected()) << "chosen by index";
 }
 

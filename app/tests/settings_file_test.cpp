@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -88,6 +92,40 @@ TEST_F(SettingsFileTest, SaveWritesEveryKeyAndLoadReadsItBack) {
   EXPECT_EQ(again.pad_panes[4].x, 11);
   EXPECT_EQ(again.symbol_group, 3);
   EXPECT_EQ(again.range, 0x8009);
+}
+
+// The keys are written in their order, and the file is flushed after the
+// last of them.
+TEST_F(SettingsFileTest, SaveWritesInOrderThenFlushesTheFile) {
+  class Recording final : public platform::ProfileStore {
+   public:
+    std::optional<std::string> GetString(const std::string&, const std::string&,
+                                         const std::string&) const override {
+      return std::nullopt;
+    }
+    bool WriteString(const std::string& file, const std::string& section, const std::string& key,
+                     const std::string&) override {
+      calls.push_back(file + ":" + section + "." + key);
+      return true;
+    }
+    bool DeleteKey(const std::string&, const std::string&, const std::string&) override { return true; }
+    bool Flush(const std::string& file) override {
+      calls.push_back(file + ":flush");
+      return true;
+    }
+    std::vector<std::string> calls;
+  } recording;
+  SettingsFile file(recording, kProfileName);
+  ASSERT_TRUE(file.Save(file.Load(kNoSystemLanguage, kFullHd)));
+  const std::string profile = std::string(kProfileName) + ":";
+  ASSERT_GE(recording.calls.size(), 8u);
+  EXPECT_EQ(std::vector<std::string>(recording.calls.begin(), recording.calls.begin() + 7),
+            (std::vector<std::string>{profile + "CodePage.Display", profile + "CodePage.Recognizer",
+                                      profile + "Kernel.Range", profile + "Kernel.UseGesture",
+                                      profile + "Kernel.Cursive", profile + "Kernel.CommChar",
+                                      profile + "Kernel.CharPitch"}));
+  EXPECT_EQ(recording.calls[recording.calls.size() - 2], profile + "Voice.Speech");
+  EXPECT_EQ(recording.calls.back(), profile + "flush");
 }
 
 TEST_F(SettingsFileTest, ModeOutsideItsRangeBecomesTwo) {

@@ -121,12 +121,16 @@ TEST_F(StrokeIntakeTest, CapturedLineIsFetchedQueuedAndRecognizedFromThePostedMe
   EXPECT_EQ(intake_.queued(), 0u);
 }
 
-TEST_F(StrokeIntakeTest, ForgedOrRepeatedBlockMessagesAreIgnored) {
+// A block message this intake did not post recognizes nothing, but the
+// capture goes back on as after any block.
+TEST_F(StrokeIntakeTest, ForgedOrRepeatedBlockMessagesOnlyTurnTheCaptureOn) {
   hook_.capture = Line();
   intake_.OnStrokeData(StrokeIntake::kCaptureEnd, 1);
-  EXPECT_TRUE(Run(StrokeIntake::kFetched, 0x7FFF1234).empty());
-  EXPECT_FALSE(Run(StrokeIntake::kFetched, 1).empty());
-  EXPECT_TRUE(Run(StrokeIntake::kFetched, 1).empty()) << "a block is taken once";
+  EXPECT_EQ(Run(StrokeIntake::kFetched, 0x7FFF1234), (Calls{"Request 23"}));
+  EXPECT_EQ(intake_.queued(), 1u);
+  EXPECT_EQ(Run(StrokeIntake::kFetched, 1), (Calls{"Reply", "Recognize", "Request 23"}));
+  EXPECT_EQ(Run(StrokeIntake::kFetched, 1), (Calls{"Request 23"})) << "a block is taken once";
+  EXPECT_EQ(host_.recognized.size(), 1u);
 }
 
 TEST_F(StrokeIntakeTest, FailedPostDropsTheBlockAndTurnsTheCaptureOn) {

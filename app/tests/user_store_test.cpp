@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/core/settings_file.h"
 #include "tests/support/temporary_directory.h"
 
@@ -17,6 +19,29 @@ constexpr int kBig5 = 2000;
 // Two Big5 names that differ only in a trail byte that is an ASCII letter.
 const std::string kBig5Upper = "\xA4\x41";
 const std::string kBig5Lower = "\xA4\x61";
+
+// The profile file with the writes or deletions of some keys failing, as
+// they do on a full or read-only disk.
+class FailingProfileStore final : public platform::ProfileStore {
+ public:
+  explicit FailingProfileStore(platform::ProfileStore& inner) : inner_(inner) {}
+  std::optional<std::string> GetString(const std::string& file, const std::string& section,
+                                       const std::string& key) const override {
+    return inner_.GetString(file, section, key);
+  }
+  bool WriteString(const std::string& file, const std::string& section, const std::string& key,
+                   const std::string& value) override {
+    return failing_writes.count(key) == 0 && inner_.WriteString(file, section, key, value);
+  }
+  bool DeleteKey(const std::string& file, const std::string& section, const std::string& key) override {
+    return failing_deletes.count(key) == 0 && inner_.DeleteKey(file, section, key);
+  }
+  std::set<std::string> failing_writes;
+  std::set<std::string> failing_deletes;
+
+ private:
+  platform::ProfileStore& inner_;
+};
 
 class UserStoreTest : public testing::Test {
  protected:
@@ -85,6 +110,46 @@ TEST_F(UserStoreTest, RemovedSlotIsReusedAndItsFilesAreGone) {
   EXPECT_EQ(OwnValue("USER0001"), "Cy,4000,1");
   EXPECT_THAT(store.ListUsers(), ElementsAre("Cy", "Bob"));
   EXPECT_FALSE(store.RemoveUser("Nobody"));
+}
+
+TEST_F(UserStoreTest, AUserWhoseCountCannotBeWrittenLeavesNoEntry) {
+  FailingProfileStore failing(*profiles_);
+  failing.failing_writes = {"UserCount"};
+  UserStore store(failing, own_.path().string(), kGb);
+  EXPECT_EQ(store.AddUser("Ann"), 0);
+  EXPECT_EQ(OwnValue("USER0001"), "<missing>");
+  EXPECT_EQ(store.UserCount(), 0);
+  EXPECT_TRUE(store.ListUsers().empty());
+}
+
+// The entry goes first: a count lowered for an entry that stays would hide
+// the last user of the list.
+TEST_F(UserStoreTest, ARemovalWhoseEntryCannotBeDeletedChangesNothing) {
+  ASSERT_EQ(Own().AddUser("Ann"), 1);
+  ASSERT_EQ(Own().AddUser("Bob"), 2);
+  own_.Write("DBS0001.DBS", "ann");
+  FailingProfileStore failing(*profiles_);
+  failing.failing_deletes = {"USER0001"};
+  UserStore store(failing, own_.path().string(), kGb);
+  EXPECT_FALSE(store.RemoveUser("Ann"));
+  EXPECT_EQ(store.UserCount(), 2);
+  EXPECT_THAT(store.ListUsers(), ElementsAre("Ann", "Bob"));
+  EXPECT_EQ(own_.Read("DBS0001.DBS"), "ann");
+}
+
+TEST_F(UserStoreTest, AnEmptyNameFindsTheFreeSlot) {
+  auto store = Own();
+  ASSERT_EQ(store.AddUser("Ann"), 1);
+  ASSERT_EQ(store.AddUser("Bob"), 2);
+  ASSERT_EQ(store.AddUser("Cy"), 3);
+  ASSERT_TRUE(store.RemoveUser("Bob"));
+  const auto free = store.FindUser("");
+  ASSERT_TRUE(free);
+  EXPECT_EQ(free->slot, 2);
+  EXPECT_EQ(free->entry.number, 2);
+  EXPECT_EQ(free->entry.name, "");
+  EXPECT_FALSE(store.RemoveUser("")) << "no user has an empty name";
+  EXPECT_EQ(store.UserCount(), 2);
 }
 
 TEST_F(UserStoreTest, StartupChoiceIsTheListedCurrentUserElseTheFirst) {
@@ -234,6 +299,18 @@ TEST_F(TransferTest, ExistingUserIsOverwrittenOnlyWhenConfirmed) {
   EXPECT_EQ(TransferUser(own, other, "Ann", [] { return true; }), TransferResult::kCopied);
   EXPECT_EQ(other_.Read("DBS0002.DBS"), "new");
   EXPECT_EQ(TransferUser(own, other, "Nobody", [] { return true; }), TransferResult::kNoSuchUser);
+}
+
+TEST_F(TransferTest, ExportToAStoreThatCannotCountTheUserCopiesNothing) {
+  auto own = Own();
+  own.AddUser("Ann");
+  own_.Write("DBS0001.DBS", "features");
+  FailingProfileStore failing(*profiles_);
+  failing.failing_writes = {"UserCount"};
+  UserStore other(failing, other_.path().string(), kGb);
+  EXPECT_EQ(TransferUser(own, other, "Ann", [] { return true; }), TransferResult::kNotAdded);
+  EXPECT_FALSE(std::filesystem::exists(other_.path() / "DBS0001.DBS"));
+  EXPECT_FALSE(other.FindUser("Ann"));
 }
 
 TEST_F(TransferTest, ImportFromABrowsedStoreLeavesItUntouched) {

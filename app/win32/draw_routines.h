@@ -45,6 +45,8 @@ enum class DragResult { kDropped = 0, kClicked = 1, kTimedOut = 2 };
 // kDropped with `rect` at its final place when released after, kTimedOut
 // when the time-out passes or the capture is lost.
 DragResult TrackDragRect(HWND window, RECT& rect, POINT start, DWORD timeout_ms);
+// The time-out every drag of the program gives TrackDragRect.
+inline constexpr DWORD kDragTimeoutMs = 131072;
 
 // Removes a queued left-button press whose screen point lies in `window`
 // (the click that closed a popup menu over its own button).

@@ -19,7 +19,6 @@ class CFloatFrame : public CRecogFrame {
   int size() const { return size_; }
 
  protected:
-  static constexpr DWORD kDragTimeoutMs = 131072;
 
   bool OnEraseBkgnd(HDC dc) override;
   void OnLButtonDown(UINT flags, POINT point) override;

@@ -1,6 +1,7 @@
 // CPadCandidateDlg: the popup (template 102) that the result strip opens
 // under a cell, holding a candidate list of 5 rows of 2 columns as child
-// 1021; created hidden at (-400, -400).
+// 1021; created hidden at (-400, -400), two of the pad's cells wide and five
+// high, plus the window's edges.
 #pragma once
 
 #include "app/framework/dialog.h"
@@ -14,10 +15,11 @@ class CPadCandidateDlg : public framework::CDialog {
   static constexpr UINT kListId = 1021;
   static constexpr int kRows = 5;
   static constexpr int kColumns = 2;
-  static constexpr int kCellSize = 28;
-  static constexpr int kMargin = 2;
+  static constexpr int kMargin = 3;
 
-  CPadCandidateDlg(RecognitionDriver& driver, const CUserMap& user_map, HWND parent);
+  // `cell_width` x `cell_height`: the writing pad's cell.
+  CPadCandidateDlg(RecognitionDriver& driver, const CUserMap& user_map, HWND parent, int cell_width,
+                   int cell_height);
 
   CCandidateList& list() { return list_; }
 
@@ -28,6 +30,8 @@ class CPadCandidateDlg : public framework::CDialog {
 
  private:
   CCandidateList list_;
+  int cell_width_;
+  int cell_height_;
 };
 
 }  // namespace wrendle::app

@@ -19,8 +19,9 @@ RECT ToRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 void CResultStrip::SetTextColor(COLORREF colour) { g_strip_text_colour = colour; }
 
-CResultStrip::CResultStrip(RecognitionDriver& driver, const CUserMap& user_map, const StripMetrics& metrics)
-    : driver_(driver), user_map_(user_map), metrics_(metrics) {
+CResultStrip::CResultStrip(RecognitionDriver& driver, const CUserMap& user_map, const StripMetrics& metrics,
+                           int cell_height)
+    : driver_(driver), user_map_(user_map), metrics_(metrics), cell_height_(cell_height) {
   metrics_.c = std::min(metrics_.c, 10);
 }
 
@@ -34,7 +35,7 @@ bool CResultStrip::Create(const RECT& rect, HWND parent, UINT id) {
 }
 
 int CResultStrip::OnCreate(CREATESTRUCTA*) {
-  popup_ = std::make_unique<CPadCandidateDlg>(driver_, user_map_, hwnd());
+  popup_ = std::make_unique<CPadCandidateDlg>(driver_, user_map_, hwnd(), metrics_.a, cell_height_);
   popup_->Create();
   return 0;
 }

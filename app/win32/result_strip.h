@@ -15,12 +15,13 @@ namespace wrendle::app {
 
 class CResultStrip : public framework::CWnd {
  public:
-  static constexpr DWORD kDragTimeoutMs = 131072;
   static constexpr COLORREF kHighlightColour = RGB(0, 128, 128);
 
   // a, b, c, d: a cell is its text's width + (a - d) wide, cells b apart,
-  // at most c (at most 10) shown.
-  CResultStrip(RecognitionDriver& driver, const CUserMap& user_map, const StripMetrics& metrics);
+  // at most c (at most 10) shown. `cell_height`: the writing pad's cell
+  // height, which with `a` sizes the popup list's cells.
+  CResultStrip(RecognitionDriver& driver, const CUserMap& user_map, const StripMetrics& metrics,
+               int cell_height);
   ~CResultStrip() override;
 
   bool Create(const RECT& rect, HWND parent, UINT id);
@@ -53,6 +54,7 @@ class CResultStrip : public framework::CWnd {
   RecognitionDriver& driver_;
   const CUserMap& user_map_;
   StripMetrics metrics_;
+  int cell_height_;
   int highlighted_ = -1;
   std::unique_ptr<CPadCandidateDlg> popup_;
 };

@@ -8,7 +8,6 @@ namespace {
 
 // clang-format off
 constexpr StringEntry kEnglishStrings[] = {
-    {1, "Program version comflic.  An old file in used, please update this program first."},
     {16, "Wrendle Pen Input"},
     {20, "Send/Restore"},
     {23, "Backspace"},
@@ -94,7 +93,6 @@ constexpr StringEntry kEnglishStrings[] = {
 };
 
 constexpr StringEntry kTraditionalStrings[] = {
-    {1, "\xB5{\xA6\xA1\xAA\xA9\xA5\xBB\xBD\xC4\xAC\xF0\xA1" "C\xA6\xB3\xC2\xC2\xAA\xBA\xC0\xC9\xAE\xD7\xA5\xBF\xA6" "b\xA8\xCF\xA5\xCE\xA1" "A\xBD\xD0\xA5\xFD\xA7\xF3\xB7s\xA5\xBB\xB5{\xA6\xA1\xA1" "C"},  // 程式版本衝突。有舊的檔案正在使用，請先更新本程式。
     {16, "Wrendle \xA4\xE2\xBCg\xBF\xE9\xA4J"},  // Wrendle 手寫輸入
     {20, "\xB0" "e\xA5X/\xC1\xD9\xAD\xEC"},  // 送出/還原
     {23, "\xB0h\xAE\xE6"},  // 退格
@@ -189,7 +187,6 @@ constexpr StringEntry kTraditionalStrings[] = {
 };
 
 constexpr StringEntry kSimplifiedStrings[] = {
-    {1, "\xB3\xCC\xD0\xF2\xB0\xE6\xB1\xBE\xB3\xE5\xCD\xBB\xA1\xA3\xD3\xD0\xBE\xC9\xB5\xC4\xCE\xC4\xBC\xFE\xD5\xFD\xD4\xDA\xCA\xB9\xD3\xC3\xA3\xAC\xC7\xEB\xCF\xC8\xB8\xFC\xD0\xC2\xB1\xBE\xB3\xCC\xD0\xF2\xA1\xA3"},  // 程序版本冲突。有旧的文件正在使用，请先更新本程序。
     {16, "Wrendle \xCA\xD6\xD0\xB4\xCA\xE4\xC8\xEB"},  // Wrendle 手写输入
     {20, "\xCB\xCD\xB3\xF6/\xBB\xB9\xD4\xAD"},  // 送出/还原
     {23, "\xCD\xCB\xB8\xF1"},  // 退格

@@ -6,6 +6,7 @@
 
 #include "app/framework/win_app.h"
 #include "companion/win32/companion_resources.h"
+#include "platform/file_access.h"
 
 namespace companion {
 namespace {
@@ -33,17 +34,8 @@ HWND FindMainWindow() { return FindWindowA(kMainWindowClass, nullptr); }
 // The folder of this program with a trailing backslash; empty when the path
 // does not fit (a cut path would start programs elsewhere).
 std::string ProgramDirectory() {
-  std::vector<char> path(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      std::string text(path.data(), length);
-      return text.substr(0, text.find_last_of('\\') + 1);
-    }
-    if (path.size() >= 32768) return {};
-    path.resize(path.size() * 2);
-  }
+  const std::optional<std::string> path = platform::RunningProgramFile();
+  return path ? path->substr(0, path->find_last_of('\\') + 1) : std::string();
 }
 
 }  // namespace

@@ -58,10 +58,7 @@ class EngineInstall {
   static constexpr char kMap[] = "Data/China/HMap";
 
   EngineInstall() {
-    vok::api::testing::AddPenDialect(tree_, "China");
-    vok::api::testing::AddPenDialect(tree_, "Hongkong");
-    tree_.AddUser("ChinaMale", vok::api::testing::ProfileHeader(0x10));
-    tree_.AddUser("HongkongMale", vok::api::testing::ProfileHeader(0x200));
+    vok::api::testing::AddDispatcherPenData(tree_);
 #if defined(_WIN32)
     platform::MakeMachineRegistryStore()->WriteText("Software\\TVRN\\VOK-P", "InstallPath", tree_.root());
 #else

@@ -440,16 +440,26 @@ TEST_F(ZunmainTest, CombinedThresholdComesFromStrokeIni) {
   EXPECT_EQ(KernelLog().recognize_calls, 1);
 }
 
-TEST_F(ZunmainTest, CombinedWithFailedEngineStillServesKernelPart) {
-  engine_.BreakStartUp();
+// A combined recognizer with a part that does not start would send the
+// cells of that part's stroke counts to nothing: it is not built, and what
+// started is released again.
+TEST_F(ZunmainTest, CombinedRecognizerNeedsBothParts) {
   auto zunmain = MakeZunmain();
-  ASSERT_EQ(zunmain->InitRecognition(4000, 2), 1);
+  engine_.BreakStartUp();
+  EXPECT_EQ(zunmain->InitRecognition(4000, 2), 0) << "no engine";
   engine_.RepairStartUp();
+  EXPECT_FALSE(zunmain->has_recognizer());
+  EXPECT_EQ(KernelLog().init_calls, 0) << "the kernel part is not started without the engine";
+
+  const std::uint16_t none[] = {0};
+  kernel_.Entry<fakes::KernelResetFn>("FakeKernelReset")(0, 0, none, 0);  // the kernel builds nothing
+  EXPECT_EQ(zunmain->InitRecognition(4000, 2), 0) << "no kernel";
+  EXPECT_FALSE(zunmain->has_recognizer());
+  EXPECT_EQ(KernelLog().init_calls, 1);
+  EXPECT_EQ(engine_.Entry<InstanceCountFn>("__VOKGetAPIInstanceCount")(), 0u) << "the started engine is destroyed";
   Candidates out = Fresh();
   const auto two = Strokes(2);
-  const auto six = Strokes(6);
-  EXPECT_EQ(zunmain->Recognition(two.data(), out.data(), 0), 0);
-  EXPECT_EQ(zunmain->Recognition(six.data(), out.data(), 0), 3);
+  EXPECT_EQ(zunmain->Recognition(two.data(), out.data(), 0), 0) << "gestures only";
 }
 
 }  // namespace

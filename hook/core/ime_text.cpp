@@ -21,11 +21,10 @@ std::string_view PendingImeText(const char (&field)[kImeTextBytes]) {
   return {field, length};
 }
 
-std::size_t AppendImeText(char (&field)[kImeTextBytes], std::string_view text, LeadBytePredicate is_lead) {
-  const std::size_t pending = PendingImeText(field).size();
-  const std::size_t count = CharacterBoundaryPrefix(text, kImeTextCapacity - pending, is_lead);
-  std::memcpy(field + pending, text.data(), count);
-  field[pending + count] = '\0';
+std::size_t StoreImeText(char (&field)[kImeTextBytes], std::string_view text, LeadBytePredicate is_lead) {
+  const std::size_t count = CharacterBoundaryPrefix(text, kImeTextCapacity, is_lead);
+  std::memcpy(field, text.data(), count);
+  field[count] = '\0';
   return count;
 }
 

@@ -23,9 +23,9 @@ std::size_t CharacterBoundaryPrefix(std::string_view text, std::size_t max_bytes
 // The pending text; a field without its zero ends at the capacity.
 std::string_view PendingImeText(const char (&field)[kImeTextBytes]);
 
-// Appends as much of `text` as fits behind the pending text, cut at a
-// character boundary. Returns the bytes appended.
-std::size_t AppendImeText(char (&field)[kImeTextBytes], std::string_view text, LeadBytePredicate is_lead);
+// Replaces the pending text with as much of `text` as fits, cut at a
+// character boundary. Returns the bytes stored.
+std::size_t StoreImeText(char (&field)[kImeTextBytes], std::string_view text, LeadBytePredicate is_lead);
 
 // Moves the pending text into `taken` (zero-terminated) and leaves the field
 // empty. Returns its length.

@@ -12,11 +12,6 @@
 namespace jebhook::win32 {
 namespace {
 
-// While text of an earlier post still waits, a post that does not fit beside
-// it waits this long for that text to be taken.
-constexpr int kWaitForRoomSteps = 50;
-constexpr DWORD kWaitForRoomStepMs = 10;
-
 bool IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
 void RecordFocus() {
@@ -31,21 +26,20 @@ void RecordFocus() {
 
 // Request 142 in the thread of `window`: the shared text is taken under the
 // mutex and set as the composition string after it is released (setting it
-// sends messages to the window and the input method).
+// sends messages to the window and the input method). A window without an
+// input context drops the text: left waiting, it would go to whatever
+// window took the focus next.
 void SetComposition(HWND window) {
-  if (window == nullptr) {
-    BlockLock block;
-    if (!block) return;
-    window = ToWindow(block->foreign_focus);
-  }
-  HIMC context = ImmGetContext(window);
-  if (context == nullptr) return;  // the text waits for a window that has one
   char text[kImeTextBytes];
   std::size_t length = 0;
   {
     BlockLock block;
-    if (block) length = TakeImeText(block->ime_text, text);
+    if (!block) return;
+    if (window == nullptr) window = ToWindow(block->foreign_focus);
+    length = TakeImeText(block->ime_text, text);
   }
+  HIMC context = ImmGetContext(window);
+  if (context == nullptr) return;
   if (length > 0) {
     // The wide entry: the ANSI one of wine 8 passes the converted text's
     // character count where a byte count belongs and so sets half the text.
@@ -97,23 +91,14 @@ bool HandleRequest(HWND window, WPARAM request) {
 
 int PostImeText(const char* text) {
   if (text == nullptr) return 0;
-  const std::string_view whole(text);
   std::size_t taken = 0;
   HWND target = nullptr;
-  for (int step = 0;; ++step) {
-    {
-      BlockLock block;
-      if (!block) return 0;
-      target = ToWindow(block->foreign_focus);
-      if (target == nullptr || !IsWindow(target)) return 0;
-      const std::size_t pending = PendingImeText(block->ime_text).size();
-      const bool fits = pending + whole.size() <= kImeTextCapacity;
-      if (fits || pending == 0 || step == kWaitForRoomSteps) {
-        taken = AppendImeText(block->ime_text, whole, IsLeadByte);
-        break;
-      }
-    }
-    Sleep(kWaitForRoomStepMs);
+  {
+    BlockLock block;
+    if (!block) return 0;
+    target = ToWindow(block->foreign_focus);
+    if (target == nullptr || !IsWindow(target)) return 0;
+    taken = StoreImeText(block->ime_text, text, IsLeadByte);
   }
   PostMessageA(target, RegisteredMessage(), kRequestSwitchLayout, 0);
   return static_cast<int>(taken);

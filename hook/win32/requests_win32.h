@@ -10,9 +10,10 @@ namespace jebhook::win32 {
 // it is not a request the library handles.
 bool HandleRequest(HWND window, WPARAM request);
 
-// Appends `text` to the shared text and asks the last foreign focus window's
-// thread to switch to the input-method layout and set the composition string.
-// Returns the bytes taken.
+// Puts `text` in place of the shared text (at most 266 bytes, cut between
+// characters) and asks the last foreign focus window's thread to switch to
+// the input-method layout and set the composition string. Returns the bytes
+// taken; 0 when no foreign window has the focus.
 int PostImeText(const char* text);
 
 }  // namespace jebhook::win32

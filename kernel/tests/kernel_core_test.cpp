@@ -87,17 +87,32 @@ TEST_P(KernelCoreTest, LearnedCharacterIsRecognizedAfterReload) {
   EXPECT_EQ(static_cast<std::size_t>(ink[2] | ink[3] << 8), strokes.size());
 }
 
+// Two level strokes (the character "two"), 100 by 50 pixels: two segments
+// (at most four, so the quick pass's stay), scaled by 80 / 101 onto the grid,
+// joined to nothing. They are stored as they are, whatever cell was
+// recognized before: here a zigzag of six segments, whose count would
+// otherwise call for the ligature passes.
 TEST_P(KernelCoreTest, LearningStoresTheSegmentsOfTheLearnedCell) {
   auto core = Make(kernel_testing::SyntheticSamples(GetParam(), 10, 1));
   ASSERT_TRUE(core);
-  const auto learned = kernel_testing::SyntheticCharacter(kNewCharacter, 0);
-  kernel_testing::RecognizeStrokes(*core, kernel_testing::SyntheticCharacter(3, 0));
-  ASSERT_TRUE(core->Learn(learned, 0x40A4));
-  const auto view = wrendle::StrokeListView::Parse(learned);
-  const auto cell = kernel::TakeCell(*view);
-  const auto expected = core->Analyze(*cell, core->QuickSegments(*cell).segments).segments;
+  wrendle::StrokeListBuilder zigzag;
+  zigzag.AddStroke({{0, 0}, {100, 50}, {0, 100}, {100, 150}, {0, 200}, {100, 250}, {0, 300}});
+  const auto zigzag_list = zigzag.Build();
+  const auto zigzag_cell = kernel::TakeCell(*wrendle::StrokeListView::Parse(zigzag_list));
+  ASSERT_EQ(core->QuickSegments(*zigzag_cell).segments.size(), 6u);
+  kernel_testing::RecognizeStrokes(*core, zigzag_list);
+
+  wrendle::StrokeListBuilder two;
+  std::vector<wrendle::StrokeEntry> upper, lower;
+  for (int x = 0; x <= 100; x += 10) {
+    upper.push_back({x, 0});
+    lower.push_back({x, 50});
+  }
+  two.AddStroke(upper).AddStroke(lower);
+  ASSERT_TRUE(core->Learn(two.Build(), 0x40A4));
   const auto lists = core->SegmentListsOf(core->slots()[1]->base_index());
   ASSERT_EQ(lists.size(), 1u);
+  const std::vector<kernel::SegmentRecord> expected = {{1, 1, 80, 1, 0}, {1, 40, 80, 40, 0}};
   EXPECT_EQ(lists[0], expected);
 }
 
@@ -124,7 +139,9 @@ TEST_P(KernelCoreTest, AttachOfMissingFilesGivesEmptyDictionaryUnderNewNames) {
   EXPECT_EQ(core->slots()[1]->record_count(), 1u);
 }
 
-TEST_P(KernelCoreTest, FailedAttachKeepsNamesAndDictionary) {
+// The names are taken before the files are read: a failed attach keeps the
+// dictionary in memory, and the next learning's ink goes to the new names.
+TEST_P(KernelCoreTest, FailedAttachKeepsTheDictionaryButTakesTheNames) {
   auto core = Make(kernel_testing::SyntheticSamples(GetParam(), 5, 1));
   ASSERT_TRUE(core);
   ASSERT_TRUE(core->Learn(kernel_testing::SyntheticCharacter(kNewCharacter, 0), 0x40A4));
@@ -133,8 +150,9 @@ TEST_P(KernelCoreTest, FailedAttachKeepsNamesAndDictionary) {
   platform::WriteWholeFile(learning_.File("broken.dbs"), cut);
   const auto result = core->AttachLearn({"broken.dbs", "brokensg.dbs", std::nullopt, std::nullopt});
   EXPECT_EQ(result.error, kernel::LoadError::kShortRead);
-  EXPECT_EQ(core->learning_names().features, "tlrnst0.dbs");
-  EXPECT_EQ(core->learning_names().segment_lists, "tlrnsg0.dbs");
+  EXPECT_EQ(core->learning_names().features, "broken.dbs");
+  EXPECT_EQ(core->learning_names().segment_lists, "brokensg.dbs");
+  EXPECT_EQ(core->learning_names().pen_ink, "tpenink.dbs") << "a null name keeps the current one";
   EXPECT_EQ(core->slots()[1]->record_count(), 1u);
 }
 
@@ -216,11 +234,15 @@ TEST_P(KernelCoreTest, ConvertingEmptyPenInkGivesEmptyFiles) {
   EXPECT_FALSE(platform::FileExists(learning_.File("tlrncls.dbs")));
 }
 
-TEST_P(KernelCoreTest, ConvertingMissingPenInkFails) {
+TEST_P(KernelCoreTest, ConvertingMissingPenInkFailsUnderTheNewNames) {
   auto core = Make(kernel_testing::SyntheticSamples(GetParam(), 5, 1));
   ASSERT_TRUE(core);
+  ASSERT_TRUE(core->Learn(kernel_testing::SyntheticCharacter(kNewCharacter, 0), 0x40A4));
+  const auto features = FileBytes(learning_.File("tlrnst0.dbs"));
   EXPECT_FALSE(core->ConvertLearn({std::nullopt, std::nullopt, "none.dbs", std::nullopt}));
-  EXPECT_EQ(core->learning_names().pen_ink, "tpenink.dbs");
+  EXPECT_EQ(core->learning_names().pen_ink, "none.dbs");
+  EXPECT_EQ(FileBytes(learning_.File("tlrnst0.dbs")), features) << "nothing deleted";
+  EXPECT_EQ(core->slots()[1]->record_count(), 1u);
 }
 
 TEST_P(KernelCoreTest, ConvertingMixedPenInkLearnsTheUsableRecords) {

@@ -153,23 +153,21 @@ TEST_P(OlzunTest, LearnedSegmentListsWithAHugeListCountAreRebuiltFromTheInk) {
   EXPECT_EQ(codes[0], code);
 }
 
-TEST_P(OlzunTest, CandidatesAreTenDistinctCodesWhenTheTableHoldsThem) {
+// Ten codes are taken from the candidate table before the duplicates go.
+// One ink learned nine times as one character, then once each as two
+// others: the eleven records tie, in the order learned, and the first ten
+// give the first character and the second, once each.
+TEST_P(OlzunTest, TenCodesAreTakenBeforeTheDuplicatesGo) {
   olzun_->SetRange(kernel::kRangeChinese);
-  for (const auto& sample : samples_) {
-    const auto codes = Run(sample.strokes);
-    std::vector<std::uint16_t> sorted = codes;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
-    const auto view = wrendle::StrokeListView::Parse(sample.strokes);
-    const auto cell = kernel::TakeCell(*view);
-    const auto& core = olzun_->core();
-    const auto table = core.Match(core.Analyze(*cell, core.QuickSegments(*cell).segments));
-    std::vector<std::uint16_t> distinct;
-    for (const auto& entry : table) distinct.push_back(core.CodeOf(entry.record));
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    EXPECT_EQ(codes.size(), std::min<std::size_t>(10, distinct.size()));
-  }
+  const auto ink = kernel_testing::SyntheticCharacter(500, 0);
+  const std::uint16_t first = kernel_testing::CharacterCode(GetParam(), 500);
+  const std::uint16_t second = kernel_testing::CharacterCode(GetParam(), 501);
+  const std::uint16_t third = kernel_testing::CharacterCode(GetParam(), 502);
+  std::array<std::uint16_t, 10> unused{};
+  for (int i = 0; i < 9; ++i) ASSERT_EQ(olzun_->Recognize(ink, unused, first), 1);
+  ASSERT_EQ(olzun_->Recognize(ink, unused, second), 1);
+  ASSERT_EQ(olzun_->Recognize(ink, unused, third), 1);
+  EXPECT_EQ(Run(ink), (std::vector<std::uint16_t>{first, second}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCodePages, OlzunTest, ::testing::Values(CodePage::kBig5, CodePage::kGb2312),

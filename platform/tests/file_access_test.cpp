@@ -5,7 +5,11 @@
 #include "platform/file_access.h"
 #include "platform/system_info.h"
 #include "tests/support/temporary_directory.h"
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "tests/support/executable_directory.h"
+#else
 #include "tests/support/file_size_limit.h"
 #endif
 
@@ -83,6 +87,29 @@ TEST_F(FileAccessTest, WriteThatFailsPartWayLeavesTheOldFileAndNoNewOne) {
     return platform::WriteThroughNewFile(Path("kept"), Path("kept.tmp"), Bytes(4096, 1));
   })) << "a write within the limit succeeds in the child";
   EXPECT_EQ(platform::ReadWholeFile(Path("kept")), Bytes(4096, 1));
+}
+#endif
+
+#if defined(_WIN32)
+// A module in a folder whose path is longer than MAX_PATH: its whole path,
+// never one cut at MAX_PATH (a program started beside a cut path would be
+// another, or none).
+TEST_F(FileAccessTest, ModuleFileOfALongPathComesWhole) {
+  std::filesystem::path folder = directory_.path();
+  while (folder.string().size() <= MAX_PATH + 40) folder /= "a_folder_name_of_forty_characters_each__";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(testing_support::ExecutableDirectory() / "PROBE.DLL", folder / "PROBE.DLL");
+  const HMODULE module = LoadLibraryW((L"\\\\?\\" + (folder / "PROBE.DLL").wstring()).c_str());
+  ASSERT_NE(module, nullptr);
+  const std::optional<std::string> file = platform::ModuleFile(module);
+  FreeLibrary(module);
+  ASSERT_TRUE(file);
+  const std::string expected = (folder / "PROBE.DLL").string();
+  ASSERT_GE(file->size(), expected.size());
+  EXPECT_EQ(file->substr(file->size() - expected.size()), expected);
+  std::error_code ignored;
+  std::filesystem::remove_all(L"\\\\?\\" + (directory_.path() / "a_folder_name_of_forty_characters_each__").wstring(),
+                              ignored);
 }
 #endif
 

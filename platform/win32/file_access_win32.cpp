@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/file_access.h"
 
@@ -35,13 +36,25 @@ bool WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
+std::optional<std::string> ModuleFile(void* module) {
+  // A path that fills the buffer may have been cut: the buffer grows until
+  // the path fits, up to the longest path the system has.
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetModuleFileNameA(static_cast<HMODULE>(module), buffer.data(),
+                                            static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::nullopt;
+    if (length < buffer.size()) return std::string(buffer.data(), length);
+    if (buffer.size() >= 32768) return std::nullopt;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 std::string HostProgramDirectory() {
-  char buffer[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return ".";
-  std::string path(buffer, length);
-  const size_t separator = path.find_last_of("\\/");
-  return separator == std::string::npos ? std::string(".") : path.substr(0, separator);
+  const std::optional<std::string> path = RunningProgramFile();
+  if (!path) return ".";
+  const size_t separator = path->find_last_of("\\/");
+  return separator == std::string::npos ? std::string(".") : path->substr(0, separator);
 }
 
 bool FileExists(const std::string& path) {

@@ -34,6 +34,12 @@ class Win32ProfileStore final : public ProfileStore {
   bool DeleteKey(const std::string& file, const std::string& section, const std::string& key) override {
     return WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, file.c_str()) != FALSE;
   }
+
+  // A write with no section, key or value: the system's cache of the file
+  // goes to the disk.
+  bool Flush(const std::string& file) override {
+    return WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str()) != FALSE;
+  }
 };
 
 }  // namespace

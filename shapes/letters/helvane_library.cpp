@@ -67,7 +67,12 @@ void HelvaneLibrary::Free(const void* table) {
   if (table == nullptr) return;
   const std::lock_guard lock(mutex_);
   if (table != table_.get()) return;
-  if (--references_ == 0) table_.reset();
+  // Only a count of 1 drops: the count tells the loader whether to read the
+  // file again, and a table taken more than once stays for good.
+  if (references_ == 1) {
+    references_ = 0;
+    table_.reset();
+  }
 }
 
 int HelvaneLibrary::Recognize(const void* table, const wrendle::StrokeEntry* strokes, std::uint8_t* out) {

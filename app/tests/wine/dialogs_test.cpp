@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -20,6 +22,7 @@
 #include "app/framework/win_app.h"
 #include "app/program/about_dlg.h"
 #include "app/program/recognizer_dlg.h"
+#include "app/program/resource_text.h"
 #include "app/program/setup_dlg.h"
 #include "app/program/training_dlg.h"
 #include "app/tests/fakes.h"
@@ -139,10 +142,9 @@ TEST_F(DialogTest, SetupShowsEditsAndStores) {
     ScrollBy(window, 1041, SB_THUMBPOSITION, static_cast<WORD>(-1));
     EXPECT_EQ(Position(window, 1041), -1);
 
-    // Unticking the only shown box disables OK, though the hidden HK box
-    // is ticked.
+    // Unticking the only shown box leaves OK: the hidden HK box is ticked.
     Click(window, 1034);
-    EXPECT_FALSE(Enabled(window, IDOK));
+    EXPECT_TRUE(Enabled(window, IDOK));
     Click(window, 1035);
     EXPECT_TRUE(Enabled(window, IDOK));
     Click(window, 1135);
@@ -158,6 +160,23 @@ TEST_F(DialogTest, SetupShowsEditsAndStores) {
   EXPECT_EQ(stored.range, 0x8000 | 0x8 | 0x2);
   EXPECT_EQ(stored.is_pressure, 0);
   EXPECT_EQ(registry.ReadText(kRunKey, kRunValueName), "\"C:\\Program Files\\Wrendle\\SubWrendle.exe\"");
+}
+
+// With no hidden box ticked, unticking every range box disables OK.
+TEST_F(DialogTest, SetupOkNeedsATickedRangeBox) {
+  platform::MemoryRegistryStore registry;
+  Settings settings = SetupSettings();
+  settings.range = 0x8000 | 0x1;
+  CSetupDlg dialog(settings, registry, std::string("C:\\Wrendle\\"));
+  const INT_PTR result = Run(dialog, 1039, [&](HWND window) {
+    Click(window, 1034);
+    EXPECT_FALSE(Enabled(window, IDOK));
+    Click(window, 1036);
+    EXPECT_TRUE(Enabled(window, IDOK));
+    Click(window, IDOK);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dialog.settings().range, 0x8000 | 0x4);
 }
 
 TEST_F(DialogTest, SetupOnAnotherSystemLanguageAndWithoutTheRunKey) {
@@ -225,6 +244,32 @@ TEST_F(DialogTest, AboutNamesTheProgramAndItsVersion) {
   });
   EXPECT_EQ(caption, "Wrendle Pen Input");
   EXPECT_EQ(version, "Wrendle Pen Input Version 2.63");
+}
+
+// Every child takes the string of its control id, OK (1) and Cancel (2)
+// included; a child without a string, or without an id, keeps its text.
+TEST(LocalizeDialogTest, EveryChildTakesTheStringOfItsId) {
+  const HWND dialog = CreateWindowExA(0, "Static", "caption", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(dialog, nullptr);
+  for (const int id : {IDOK, IDCANCEL, 1089, 1090, -1}) {
+    CreateWindowExA(0, "Button", "template", WS_CHILD, 0, 0, 10, 10, dialog,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+  }
+  const std::map<unsigned, std::string> strings = {
+      {188, "Localised"}, {1, "&Train"}, {2, "&Close"}, {1089, "Version"}, {65535, "never"}};
+  LocalizeDialog(dialog, 188, [&](unsigned id) -> std::optional<std::string> {
+    const auto found = strings.find(id);
+    if (found == strings.end()) return std::nullopt;
+    return found->second;
+  });
+  EXPECT_EQ(Text(dialog), "Localised");
+  EXPECT_EQ(Text(GetDlgItem(dialog, IDOK)), "&Train");
+  EXPECT_EQ(Text(GetDlgItem(dialog, IDCANCEL)), "&Close");
+  EXPECT_EQ(Text(GetDlgItem(dialog, 1089)), "Version");
+  EXPECT_EQ(Text(GetDlgItem(dialog, 1090)), "template");
+  EXPECT_EQ(Text(GetDlgItem(dialog, -1)), "template");
+  DestroyWindow(dialog);
 }
 
 TEST_F(DialogTest, RecognizerChoicesFollowTheKernelFiles) {

@@ -1,6 +1,7 @@
 // wrendle32.exe end to end, the writing pad's commands: its popup menu, the
 // layout switch with the ink box's tablet context (on the stand-in tablet
-// driver), the sign-and-draw program and mode, the kernel-variant switch,
+// driver), the ink box's strokes from the tablet when pressure is chosen,
+// the sign-and-draw program and mode, the kernel-variant switch,
 // and presses on the pad's buttons that start no pen capture. The outside
 // programs are the tests' stand-in, copied under their names.
 #include <windows.h>
@@ -66,26 +67,10 @@ TEST_F(PadTest, MenuButtonOpensThePopupMenuAndFullWidthIsChosenByItsKey) {
 // windows; the ink box's tablet context takes the pen only in write-pad
 // layout.
 TEST_F(PadTest, WindowModeCommandsSwapFrameAndPadAndTheInkBoxTabletContext) {
-  using namespace jebhook::wine_test;
-  HMODULE wintab = LoadLibraryA((Folder() / "Wintab32.dll").string().c_str());
-  ASSERT_NE(wintab, nullptr);
-  const auto configure = reinterpret_cast<StandInConfigureFn>(
-      reinterpret_cast<void*>(GetProcAddress(wintab, "StandInConfigure")));
-  const auto read_state = reinterpret_cast<StandInReadStateFn>(
-      reinterpret_cast<void*>(GetProcAddress(wintab, "StandInReadState")));
-  ASSERT_TRUE(configure && read_state) << "the builtin wintab32 was loaded, not the stand-in";
-  StandInDevice device{};
-  device.pressure_max = 1023;
-  device.cursor_count = 1;
-  device.cursor_active[0] = TRUE;
-  device.cursor_packet_data[0] = 0x5C0;
-  configure(&device);
-  const auto pad_context = [&] {
-    StandInState state{};
-    read_state(&state);
-    const StandInContext* context = FindContext(state, "wrendle32_pad");
-    return context != nullptr ? *context : StandInContext{};
-  };
+  const jebhook::wine_test::StandInTablet tablet((Folder() / "Wintab32.dll").string().c_str());
+  ASSERT_TRUE(tablet.bound()) << "the builtin wintab32 was loaded, not the stand-in";
+  tablet.ConfigurePen(1023, 0);
+  const auto pad_context = [&] { return tablet.Context("wrendle32_pad"); };
 
   WriteIni(Settings(0));
   {
@@ -93,7 +78,7 @@ TEST_F(PadTest, WindowModeCommandsSwapFrameAndPadAndTheInkBoxTabletContext) {
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(WaitFor([&] { return Visible(program.frame()); }));
     EXPECT_FALSE(Visible(program.pad()));
-    StandInContext context = pad_context();
+    jebhook::wine_test::StandInContext context = pad_context();
     ASSERT_TRUE(context.open) << "the ink box opened its context";
     EXPECT_TRUE(context.enabled) << "write-pad: the ink box takes the pen";
 
@@ -119,9 +104,6 @@ TEST_F(PadTest, WindowModeCommandsSwapFrameAndPadAndTheInkBoxTabletContext) {
     EXPECT_EQ(program.Close(), 0);
   }
   EXPECT_EQ(IniValue("Layout", "Layout"), "0");
-  // The next tests find no tablet.
-  configure(&(device = StandInDevice{}));
-  FreeLibrary(wintab);
 }
 
 TEST_F(PadTest, SignAndDrawProgramHidesFrameAndPadUntilItEnds) {
@@ -233,6 +215,44 @@ TEST_F(PadTest, PressesOnThePadButtonsStartNoCaptureInTheAtOncePenMode) {
   EXPECT_FALSE(Visible(GetDlgItem(program.pad(), Wrendle::kStripId)));
   EXPECT_EQ(program.Close(), 0);
   EXPECT_EQ(IniValue("Pen", "PenMouse"), "0") << "2 -> 0: the pen/mouse button got its press";
+}
+
+// [Pen] IsPressure on: the frame's ink box takes its stroke from the pen's
+// packets. The mouse is pressed once and never moves, so the horizontal
+// line that arrives (the character "one") is the tablet's.
+TEST_F(PadTest, PressureChoiceMakesTheInkBoxTakeTheStrokeFromTheTablet) {
+  const jebhook::wine_test::StandInTablet tablet((Folder() / "Wintab32.dll").string().c_str());
+  ASSERT_TRUE(tablet.bound()) << "the builtin wintab32 was loaded, not the stand-in";
+  tablet.ConfigurePen(1023, 23);
+
+  WriteIni(Settings(0, "IsPressure=1\r\n"));
+  {
+    Wrendle program;
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(WaitFor([&] { return Visible(program.frame()); }));
+    RECT box{};
+    GetWindowRect(GetDlgItem(program.frame(), 1019), &box);
+    // Packets every 8 ms across the middle of the box, the tip lifted in
+    // the last one.
+    const int y = (box.top + box.bottom) / 2;
+    const int left = box.left + (box.right - box.left) / 5;
+    const int step = (box.right - box.left) * 3 / 5 / 49;
+    std::vector<jebhook::wine_test::StandInPacket> script;
+    for (int i = 0; i < 50; ++i)
+      script.push_back({static_cast<DWORD>(i * 8), i < 49 ? 1u : 0u, left + step * i, y,
+                        static_cast<UINT>(23 + 20 * i)});
+    testing_support::MouseDriver mouse;
+    mouse.MoveTo(left, y);
+    std::this_thread::sleep_for(milliseconds(100));
+    tablet.arm(script.data(), static_cast<int>(script.size()));
+    mouse.Press();
+    std::this_thread::sleep_for(milliseconds(script.back().at_ms + 300));
+    mouse.Release();
+    EXPECT_TRUE(target_.WaitForText(L"\u4e00"))
+        << ForeignForeground({target_.process_id(), program.process().id()});
+    EXPECT_GT(tablet.Context("wrendle32_pad").packets_read, 10) << "the stroke came from the tablet";
+    EXPECT_EQ(program.Close(), 0);
+  }
 }
 
 }  // namespace

@@ -63,6 +63,35 @@ class EndToEndTest : public testing::Test {
            layout + "[Pen]\r\nDelay=30\r\n" + pen;
   }
   static std::vector<Stroke> Sample() { return ReadSample(WRENDLE_SAMPLE_PATH); }
+  // The sample's characters in the order "one", "ten", "two", each in the
+  // place of the one it follows: "two" ends the line. Its candidates hold
+  // another character, which a cell of "ten" (ten taken, then the
+  // duplicates of that one character removed) does not.
+  static std::vector<Stroke> OneTenTwo() {
+    const std::vector<Stroke> sample = Sample();
+    const auto left = [](const std::vector<Stroke>& group) {
+      int x = INT_MAX;
+      for (const Stroke& stroke : group)
+        for (const auto& p : stroke) x = std::min(x, p.x);
+      return x;
+    };
+    const auto right = [](const std::vector<Stroke>& group) {
+      int x = INT_MIN;
+      for (const Stroke& stroke : group)
+        for (const auto& p : stroke) x = std::max(x, p.x);
+      return x;
+    };
+    const std::vector<Stroke> two = {sample[1], sample[2]}, ten = {sample[3], sample[4]};
+    const int gap = left(ten) - right(two);
+    const auto moved = [](std::vector<Stroke> group, int dx) {
+      for (Stroke& stroke : group)
+        for (auto& p : stroke) p.x += dx;
+      return group;
+    };
+    const std::vector<Stroke> ten_first = moved(ten, left(two) - left(ten));
+    const std::vector<Stroke> two_last = moved(two, right(ten_first) + gap - left(two));
+    return {sample[0], ten_first[0], ten_first[1], two_last[0], two_last[1]};
+  }
 };
 
 TEST_F(EndToEndTest, WritePadLineArrivesCharacterByCharacter) {
@@ -70,7 +99,7 @@ TEST_F(EndToEndTest, WritePadLineArrivesCharacterByCharacter) {
   const std::vector<Stroke> sample = Sample();
   ASSERT_EQ(sample.size(), 5u) << "one, two, ten";
   const std::vector<std::vector<Stroke>> characters = {
-      {sample[0]}, {sample[1], sample[2]}, {sample[3], sample[4]}};
+      {sample[0]}, {sample[3], sample[4]}, {sample[1], sample[2]}};
 
   Wrendle program;
   ASSERT_TRUE(program.started());
@@ -81,7 +110,7 @@ TEST_F(EndToEndTest, WritePadLineArrivesCharacterByCharacter) {
 
   RECT box;
   GetWindowRect(GetDlgItem(program.frame(), kInkBoxId), &box);
-  const std::wstring expected[] = {L"\u4e00", L"\u4e00\u4e8c", L"\u4e00\u4e8c\u5341"};
+  const std::wstring expected[] = {L"\u4e00", L"\u4e00\u5341", L"\u4e00\u5341\u4e8c"};
   for (int i = 0; i < 3; ++i) {
     const auto pen_up = Draw(ScaleInto(characters[static_cast<std::size_t>(i)], box));
     EXPECT_TRUE(target.WaitForText(expected[i]))
@@ -106,7 +135,7 @@ TEST_F(EndToEndTest, WritePadLineArrivesCharacterByCharacter) {
   ClickCandidate(candidates, 1, columns, 1);
   EXPECT_TRUE(WaitFor([&] {
     const std::wstring text = target.EditText();
-    return text.size() == 3 && text.compare(0, 2, L"\u4e00\u4e8c") == 0 && text[2] != L'\u5341';
+    return text.size() == 3 && text.compare(0, 2, L"\u4e00\u5341") == 0 && text[2] != L'\u4e8c';
   })) << "the second candidate replaces the last character"
       << ForeignForeground({target.process_id(), program.process().id()});
   testing_support::SaveScreenshot("end_to_end_write_pad");
@@ -143,7 +172,7 @@ TEST_F(FullScreenTest, LineOverTheTargetGoesThroughTheStripWithAChosenCandidate)
   ASSERT_TRUE(target_.Focus());
   std::this_thread::sleep_for(milliseconds(500));
 
-  const std::vector<Stroke> line = ScaleInto(Sample(), WritingArea(), true);
+  const std::vector<Stroke> line = ScaleInto(OneTenTwo(), WritingArea(), true);
   const auto pen_up = Draw(line);
   const HWND strip = GetDlgItem(program.pad(), Wrendle::kStripId);
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(strip) != FALSE; })) << "the strip shows the cells";
@@ -168,8 +197,8 @@ TEST_F(FullScreenTest, LineOverTheTargetGoesThroughTheStripWithAChosenCandidate)
   Click(program.PadButton(Wrendle::kSendButtonId));
   ASSERT_TRUE(WaitFor([&] { return target_.EditText().size() >= 3; })) << "the line, sent from the strip";
   const std::wstring sent = target_.EditText();
-  EXPECT_EQ(sent.substr(0, 2), L"\u4e00\u4e8c") << Utf8(sent);
-  EXPECT_NE(sent.back(), L'\u5341') << "the choice replaced the last cell: " << Utf8(sent);
+  EXPECT_EQ(sent.substr(0, 2), L"\u4e00\u5341") << Utf8(sent);
+  EXPECT_NE(sent.back(), L'\u4e8c') << "the choice replaced the last cell: " << Utf8(sent);
 
   // For the check against the command-line recognizer: the line as drawn,
   // and what arrived with the cell chosen from.

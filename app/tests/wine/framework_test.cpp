@@ -302,6 +302,34 @@ TEST(FrameworkTest, ModelessDialogLivesUntilEnded) {
   EXPECT_THAT(dialog.log, ElementsAre("init", "own"));
 }
 
+// The application's dialog colours reach the dialogs, their static texts
+// and their buttons; without them the system's stay.
+TEST(FrameworkTest, DialogsTakeTheApplicationsColours) {
+  CWinApp app;
+  TestDialog dialog;
+  dialog.press_ok = false;
+  ASSERT_TRUE(dialog.Create());
+  const HDC dc = GetDC(dialog.hwnd());
+  const auto answer = [&](UINT message) {
+    return reinterpret_cast<HBRUSH>(dialog.SendMessage(message, reinterpret_cast<WPARAM>(dc),
+                                                       reinterpret_cast<LPARAM>(dialog.GetDlgItem(IDOK))));
+  };
+  const HBRUSH system = answer(WM_CTLCOLORDLG);
+  app.SetDialogColors(RGB(192, 192, 192), RGB(0, 0, 0));
+  ASSERT_NE(app.dialog_brush(), nullptr);
+  EXPECT_NE(app.dialog_brush(), system);
+  for (const UINT message : {WM_CTLCOLORDLG, WM_CTLCOLORSTATIC, WM_CTLCOLORBTN}) {
+    SetTextColor(dc, RGB(255, 0, 0));
+    const HBRUSH brush = answer(message);
+    LOGBRUSH colour{};
+    ASSERT_EQ(GetObjectA(brush, sizeof colour, &colour), static_cast<int>(sizeof colour)) << message;
+    EXPECT_EQ(colour.lbColor, RGB(192, 192, 192)) << message;
+    EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 0)) << message;
+  }
+  ReleaseDC(dialog.hwnd(), dc);
+  dialog.EndDialog(IDOK);
+}
+
 // ---------------------------------------------------------------- GDI
 
 TEST(FrameworkTest, GdiObjectsAreDeletedAndDeselected) {

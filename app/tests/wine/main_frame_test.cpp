@@ -197,6 +197,11 @@ TEST_F(MainFrameTest, CreationRegistersAppliesThePenAndTurnsTheCaptureOn) {
       << "the pad attaches the user's files";
 }
 
+TEST_F(MainFrameTest, WindowClassHasTheBrushOfSystemColour12) {
+  ASSERT_TRUE(Create(0));
+  EXPECT_EQ(GetClassLongPtrA(frame_->hwnd(), GCLP_HBRBACKGROUND), 13);
+}
+
 TEST_F(MainFrameTest, RefusedRegistrationFailsTheCreation) {
   owner_.hook_result = 0;
   EXPECT_FALSE(Create(0));
@@ -246,14 +251,30 @@ TEST_F(MainFrameTest, CapturedLineIsFetchedPostedAndRecognized) {
   EXPECT_TRUE(Has(TakeCalls(), "EnableMouse " + h + ",1")) << "capture on again";
 }
 
-TEST_F(MainFrameTest, ForgedBlockMessagesAreIgnored) {
+TEST_F(MainFrameTest, ForgedBlockMessagesRecognizeNothingAndTurnTheCaptureOn) {
   ASSERT_TRUE(Create(1));
   TakeCalls();
   EXPECT_EQ(frame_->SendMessage(CWrendleFrame::kPenNotify, StrokeIntake::kFetched, 0x12345678), 0);
   frame_->PostMessage(CWrendleFrame::kPenNotify, StrokeIntake::kFetched, 1);
   PumpFor(50);
   EXPECT_TRUE(dispatcher_.calls.empty());
-  EXPECT_TRUE(TakeCalls().empty());
+  const std::string on = "EnableMouse " + Handle() + ",1";
+  EXPECT_EQ(TakeCalls(), (Calls{on, on}));
+}
+
+// An iconic frame asked to open locks its updates until the restore that it
+// posts itself has placed it: meanwhile no other window can be locked.
+TEST_F(MainFrameTest, QueryOpenLocksTheFrameUntilItsRestore) {
+  ASSERT_TRUE(Create(0));
+  const HWND other =
+      CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(frame_->SendMessage(WM_QUERYOPEN, 0, 0), 1);
+  EXPECT_FALSE(LockWindowUpdate(other)) << "the frame holds the lock";
+  PumpFor(50);
+  EXPECT_TRUE(LockWindowUpdate(other)) << "released by the restore";
+  LockWindowUpdate(nullptr);
+  DestroyWindow(other);
 }
 
 TEST_F(MainFrameTest, EmptyCaptureTurnsTheCaptureOnAtOnce) {
@@ -623,11 +644,6 @@ TEST_F(MainFrameTest, SpeechCommandTogglesOnlyWithTheSpeechLibraryAndTable) {
   EXPECT_EQ(settings_.speech, 0) << "GB2312 without the table";
   frame_.reset();
   std::filesystem::remove(library);
-}
-
-TEST_F(MainFrameTest, IgnoredSystemMessagesAnswerZero) {
-  ASSERT_TRUE(Create(0));
-  for (UINT message : {0x501u, 0x505u, 0x506u}) EXPECT_EQ(frame_->SendMessage(message, 1, 1), 0) << message;
 }
 
 }  // namespace

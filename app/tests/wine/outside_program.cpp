@@ -6,9 +6,11 @@
 // closed.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "app/tests/wine/outside_program.h"
+#include "platform/file_access.h"
 
 namespace {
 
@@ -23,12 +25,12 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  char path[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return 1;
+  const std::optional<std::string> file = platform::RunningProgramFile();
+  if (!file) return 1;
+  const std::string path = *file;
   const std::string line = std::string(GetCommandLineA()) + "\r\n";
-  HANDLE log = CreateFileA((std::string(path) + ".log").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE log = CreateFileA((path + ".log").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
   if (log == INVALID_HANDLE_VALUE) return 1;
   DWORD written = 0;
   WriteFile(log, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
@@ -39,7 +41,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   window_class.hInstance = instance;
   window_class.lpszClassName = outside_program::kWindowClass;
   RegisterClassA(&window_class);
-  const std::string name = std::string(path).substr(std::string(path).find_last_of("\\/") + 1);
+  const std::string name = path.substr(path.find_last_of("\\/") + 1);
   if (CreateWindowExA(0, outside_program::kWindowClass, name.c_str(), WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                       instance, nullptr) == nullptr) {
     return 1;

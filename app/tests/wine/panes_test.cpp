@@ -239,6 +239,45 @@ TEST_F(PanesTest, KeyboardTypesShiftedKeysOnceAndCapsWithShiftGivesLowerCase) {
   EXPECT_EQ(host_->hidden, std::vector<int>{kPaneKeyboard});
 }
 
+// A pane dragged by its client area follows the mouse for up to 131072 ms:
+// held for more than ten seconds, it still goes where it is dropped.
+TEST_F(PanesTest, ADragHeldPastTenSecondsStillMovesThePane) {
+  auto* pane = host_->Open<CKeyboardPane>(kPaneKeyboard);
+  RECT before{};
+  GetWindowRect(pane->hwnd(), &before);
+  SetWindowPos(pane->hwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // A point of the pane's own client area, between its keys.
+  RECT client{};
+  GetClientRect(pane->hwnd(), &client);
+  POINT start{-1, -1};
+  for (int y = 0; y < client.bottom && start.x < 0; ++y) {
+    for (int x = 0; x < client.right && start.x < 0; ++x) {
+      const POINT at = ClientPoint(pane->hwnd(), {x, y});
+      if (WindowFromPoint(at) == pane->hwnd()) start = at;
+    }
+  }
+  ASSERT_GE(start.x, 0);
+  DriverThread driver([start](MouseDriver& mouse) {
+    mouse.MoveTo(start.x, start.y);
+    Settle();
+    mouse.Press();
+    Sleep(100);
+    mouse.MoveTo(start.x + 20, start.y + 10);
+    Sleep(10500);
+    mouse.MoveTo(start.x + 40, start.y + 30);
+    Settle();
+    mouse.Release();
+    Settle();
+  });
+  PumpUntil([&] { return driver.done(); }, 20000);
+  driver.Join();
+  PumpFor(150);
+  RECT after{};
+  GetWindowRect(pane->hwnd(), &after);
+  EXPECT_EQ(after.left - before.left, 40);
+  EXPECT_EQ(after.top - before.top, 30);
+}
+
 TEST_F(PanesTest, SymbolGroupChosenInTheMenuRelabelsTheKeysAndIsKept) {
   host_->settings_.symbol_group = 77;  // out of range: group 0
   auto* pane = host_->Open<CSymbolPane>(kPaneSymbols);

@@ -2,7 +2,8 @@
 // kernels, the hook library and the resource library: the five panes opened
 // from the pad's commands and its popup menu, their clicks typed into the
 // target program with the send button; the setup, recognizer, training and
-// About dialogs opened from the real frame and driven with the system mouse.
+// About dialogs opened from the real frame and driven with the system mouse;
+// the recognizer mode at its default with the engine installed.
 // The related-character files are small fixtures of the project's writers.
 #include <windows.h>
 
@@ -20,6 +21,7 @@
 #include "app/core/reading_code.h"
 #include "app/core/related_data_writers.h"
 #include "app/core/user_store.h"
+#include "app/tests/wine/installed_engine.h"
 #include "app/tests/wine/program_session.h"
 #include "app/tests/wine/sample_ink.h"
 #include "app/zezividudu/string_table.h"
@@ -31,6 +33,7 @@ using namespace program_testing;
 using namespace wrendle::app;
 
 constexpr int kLanguage = 4000;
+constexpr int kInkBoxId = 1019;
 constexpr std::uint16_t kZhong = 0xD0D6, kZhongBell = 0xD3D6, kGuo = 0xFAB9, kRen = 0xCBC8;
 constexpr RECT kTargetPlace = {40, 500, 640, 760};
 
@@ -354,10 +357,49 @@ TEST_F(DialogsTest, AboutNamesTheProgramAndItsVersion) {
                                           {name, *zezividudu::FindString(kLanguage, 94)}));
   GetWindowTextA(about, text, sizeof text);
   EXPECT_EQ(std::string(text), name);
+  // The program's dialogs are grey with black text, whatever the system's
+  // colours: a pixel of the box's client area beside its text.
+  POINT corner{2, 2};
+  ClientToScreen(about, &corner);
+  const HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(screen, corner.x, corner.y), RGB(192, 192, 192));
+  ReleaseDC(nullptr, screen);
   Shoot(about, "about");
   Click(GetDlgItem(about, IDOK));
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(about); }));
   EXPECT_EQ(program.Close(), 0);
+}
+
+// The recognizer mode left at its default (combined) with the engine
+// library installed: written into the ink box, a character of few strokes
+// is the engine's and reaches the target; one of more strokes than the
+// threshold (4) goes to the kernel, which the log shows.
+TEST_F(ProgramTest, DefaultRecognizerModeGivesFewStrokesToTheEngineAndMoreToTheKernel) {
+  const InstalledEngine engine;
+  const std::filesystem::path log = Folder() / "fake_kernel.log";
+  std::filesystem::remove(log);
+  SetEnvironmentVariableA("WRENDLE_FAKE_KERNEL_LOG", log.string().c_str());
+  WriteIni(
+      "[CodePage]\r\nRecognizer=4000\r\nDisplay=4000\r\n[Layout]\r\nLayout=0\r\nPx=700\r\nPy=40\r\nSx=1100\r\n"
+      "Sy=440\r\nKB_0=0\r\nKB_2=0\r\n[Pen]\r\nDelay=30\r\n");
+  {
+    Wrendle program;
+    ASSERT_TRUE(program.started()) << "the combined recognizer starts with the engine";
+    ASSERT_TRUE(WaitFor([&] { return Visible(program.frame()); }));
+    ASSERT_TRUE(target_.Focus());
+    RECT box{};
+    GetWindowRect(GetDlgItem(program.frame(), kInkBoxId), &box);
+    const std::vector<Stroke> sample = ReadSample(WRENDLE_SAMPLE_PATH);
+    ASSERT_EQ(sample.size(), 5u) << "one, two, ten";
+    Draw(ScaleInto({sample[1], sample[2]}, box));
+    EXPECT_TRUE(WaitFor([&] { return !target_.EditText().empty(); })) << "the engine's first candidate";
+    EXPECT_EQ(ReadFile(log), "") << "the kernel saw nothing";
+    Draw(ScaleInto(sample, box));
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(log).substr(0, 12) == "recognize 5 "; })) << ReadFile(log);
+    EXPECT_EQ(program.Close(), 0);
+  }
+  SetEnvironmentVariableA("WRENDLE_FAKE_KERNEL_LOG", nullptr);
+  EXPECT_EQ(IniValue("Kernel", "Cursive"), "2");
 }
 
 }  // namespace

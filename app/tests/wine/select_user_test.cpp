@@ -1,7 +1,8 @@
 // The Select User dialog in this process, from the resource library's
 // template, answered from a second thread that finds its windows: the
-// refusals of bad and taken names, removal of the current user and the
-// browse mode of an import, which only reads the foreign store.
+// refusals of bad and taken names, removal of the current user, the browse
+// mode of an import, which only reads the foreign store, and the context a
+// dialog keeps while another run starts.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -112,6 +113,29 @@ TEST_F(SelectUserDialogTest, BadNameIsRefusedWithAMessage) {
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_EQ(shown, Message(190));
   EXPECT_EQ(Store().UserCount(), 1);
+}
+
+// The program runs the dialog again in start-up mode while one may be open
+// (after a recognizer change, or when the training program ends) with a
+// context of that moment: the open dialog keeps the context it was given.
+TEST_F(SelectUserDialogTest, TheOpenDialogKeepsItsContextWhenTheCallersChanges) {
+  auto context = std::make_unique<UserDialogContext>(context_);
+  CSelectUserDlg dialog(*context, directory_.path().string(), CSelectUserDlg::kInteractive);
+  std::string caption;
+  Run(dialog, [&] {
+    HWND window = WaitForDialog(kCombo);
+    ASSERT_NE(window, nullptr);
+    context->title = "another run";
+    context->display_language = 2000;
+    SetDlgItemTextA(window, kCombo, "Bob,1");
+    Press(window, IDOK);
+    HWND message = WaitForDialog(kMessageText, window);
+    ASSERT_NE(message, nullptr);
+    caption = Text(message);
+    Press(message, IDOK);
+    Press(WaitForDialog(kCombo), IDCANCEL);
+  });
+  EXPECT_EQ(caption, "test");
 }
 
 TEST_F(SelectUserDialogTest, RenameOntoATakenNameChangesNothing) {

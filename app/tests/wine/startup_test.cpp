@@ -1,8 +1,9 @@
 // wrendle32.exe started as a process of its own beside the dispatcher and the
-// fake kernels, its dialogs answered by finding their windows: the settings
-// file it leaves, a start cancelled at Select User, a second instance and a
-// missing kernel. The suite runs once per system language; what a test
-// expects follows that language.
+// fake kernels, with the engine library in the Windows folder unless a test
+// takes it away, its dialogs answered by finding their windows: the settings
+// file it leaves, a start cancelled at Select User, a second instance, a
+// missing kernel and a missing engine. The suite runs once per system
+// language; what a test expects follows that language.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "app/core/settings.h"
 #include "app/core/settings_file.h"
 #include "app/core/user_store.h"
+#include "app/tests/wine/installed_engine.h"
 #include "app/zezividudu/string_table.h"
 #include "hook/jebhook_api.h"
 #include "platform/profile_store.h"
@@ -122,7 +124,14 @@ class Program : public testing_support::ChildProcess {
 
 class StartupTest : public testing::Test {
  protected:
-  void SetUp() override { std::filesystem::remove(IniPath()); }
+  // Every setting at its default asks for the combined recognizer, which
+  // needs the engine as well as the kernel.
+  static void SetUpTestSuite() { engine_ = std::make_unique<program_testing::InstalledEngine>(); }
+  static void TearDownTestSuite() { engine_.reset(); }
+  void SetUp() override {
+    std::filesystem::remove(IniPath());
+    ASSERT_TRUE(program_testing::InstalledEngine::Place());
+  }
   void TearDown() override { std::filesystem::remove(IniPath()); }
 
   static std::filesystem::path Folder() { return testing_support::ExecutableDirectory(); }
@@ -137,6 +146,29 @@ class StartupTest : public testing::Test {
     EXPECT_EQ(program.WaitForExit(), 0);
   }
 
+  // The start-up that finds no recognizer: the recognizer dialog, one more
+  // try, then the message; the program ends without writing its settings.
+  static void ExpectNoRecognizerAtStart(const std::filesystem::path& folder) {
+    Program program(folder);
+    ASSERT_TRUE(program.started());
+    int recognizer_dialogs = 0;
+    HWND message = program.WaitForWindow(
+        [](HWND w) { return IsDialogWith(w, kMessageText) && GetDlgItem(w, kUserCombo) == nullptr; },
+        &recognizer_dialogs);
+    ASSERT_NE(message, nullptr);
+    EXPECT_GE(recognizer_dialogs, 1);
+    EXPECT_EQ(ControlText(message, kMessageText), *zezividudu::FindString(ExpectedDisplay(), 70));
+    PostMessageA(message, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.WaitForExit(), 0);
+    EXPECT_FALSE(IsSet("Pen", "Width")) << "no settings after a failed start";
+  }
+  static bool IsSet(const char* section, const std::string& key) {
+    return platform::MakeIniFileProfileStore(platform::WindowsDirectory())
+        ->GetString(IniPath(), section, key)
+        .has_value();
+  }
+
+  static std::unique_ptr<program_testing::InstalledEngine> engine_;
   std::unique_ptr<platform::ProfileStore> store_ =
       platform::MakeIniFileProfileStore(platform::WindowsDirectory());
   std::string Value(const char* section, const std::string& key) const {
@@ -240,19 +272,18 @@ TEST_F(StartupTest, SecondInstanceRestoresTheFirstAndEnds) {
 }
 
 TEST_F(StartupTest, MissingKernelShowsTheRecognizerDialogThenTheMessage) {
-  Program program(FolderWithoutKernel());
-  ASSERT_TRUE(program.started());
-  int recognizer_dialogs = 0;
-  HWND message = program.WaitForWindow(
-      [](HWND w) { return IsDialogWith(w, kMessageText) && GetDlgItem(w, kUserCombo) == nullptr; },
-      &recognizer_dialogs);
-  ASSERT_NE(message, nullptr);
-  EXPECT_GE(recognizer_dialogs, 1);
-  EXPECT_EQ(ControlText(message, kMessageText), *zezividudu::FindString(ExpectedDisplay(), 70));
-  PostMessageA(message, WM_COMMAND, IDOK, 0);
-  EXPECT_EQ(program.WaitForExit(), 0);
-  EXPECT_EQ(Value("Pen", "Width"), "<missing>") << "no settings after a failed start";
+  ExpectNoRecognizerAtStart(FolderWithoutKernel());
 }
+
+// A first start with every setting at its default on a machine without the
+// engine library: the combined recognizer cannot be built, and the user is
+// told so instead of getting a pad that recognizes nothing of few strokes.
+TEST_F(StartupTest, DefaultStartWithoutTheEngineShowsTheRecognizerDialogThenTheMessage) {
+  program_testing::InstalledEngine::Remove();
+  ExpectNoRecognizerAtStart(Folder());
+}
+
+std::unique_ptr<program_testing::InstalledEngine> StartupTest::engine_;
 
 // Hook library owners of the test process, each on a window of its own.
 class HookOwners {

@@ -48,7 +48,7 @@ class StripTest : public testing::Test {
         driver_(dispatcher_, user_map_, settings_),
         context_{settings_, user_map_, dispatcher_, hook_, driver_, nullptr},
         frame_(context_),
-        strip_(driver_, user_map_, StripMetrics{24, 2, 10, 8}) {
+        strip_(driver_, user_map_, StripMetrics{24, 2, 10, 8}, 20) {
     settings_.system_language = 2000;
     settings_.recognizer_language = 2000;
     settings_.display_language = 2000;
@@ -165,6 +165,20 @@ TEST_F(StripTest, PressOnTheLastCellOpensItsCandidatesBelowAndAChoiceCorrectsIt)
   EXPECT_EQ(driver_.Cell(2)->code(), kBig);
   EXPECT_TRUE(driver_.Cell(2)->corrected());
   EXPECT_EQ(driver_.insertion(), driver_.cell_count()) << "the selection is back at the end";
+}
+
+// The popup is two of the pad's cells (24 by 20 here) wide and five high,
+// plus its edges; its list fills it less a margin of 3 on each side.
+TEST_F(StripTest, PopupIsTwoPadCellsWideAndFiveHigh) {
+  RECT popup;
+  GetWindowRect(strip_.popup()->hwnd(), &popup);
+  EXPECT_EQ(popup.right - popup.left, 2 * 24 + 2 * GetSystemMetrics(SM_CXEDGE));
+  EXPECT_EQ(popup.bottom - popup.top, 5 * 20 + 2 * GetSystemMetrics(SM_CYEDGE));
+  RECT client, list;
+  GetClientRect(strip_.popup()->hwnd(), &client);
+  GetWindowRect(strip_.popup()->list().hwnd(), &list);
+  EXPECT_EQ(list.right - list.left, client.right - 6);
+  EXPECT_EQ(list.bottom - list.top, client.bottom - 6);
 }
 
 TEST_F(StripTest, PressOutsideClosesThePopupAndASecondPressReturnsToTheEnd) {

@@ -113,6 +113,13 @@ void AddPenDialect(EngineTree& tree, const std::string& dialect) {
   tree.WriteFile(folder + "/HWRANTIG", TemplateFile("anti", AntiGestureStrokes()));
 }
 
+void AddDispatcherPenData(EngineTree& tree) {
+  AddPenDialect(tree, "China");
+  AddPenDialect(tree, "Hongkong");
+  tree.AddUser("ChinaMale", ProfileHeader(0x10));
+  tree.AddUser("HongkongMale", ProfileHeader(0x200));
+}
+
 void AddGestures(EngineTree& tree, const std::string& user) {
   tree.WriteFile("Users/" + user + "/Gestures", TemplateFile(kGestureName, GestureStrokes()));
 }

@@ -22,6 +22,10 @@ const std::vector<std::string>& GbCharacters();
 // "Data/<dialect>" as AddDialect, the lexicon with GbCharacters, and the
 // three pen models.
 void AddPenDialect(EngineTree& tree, const std::string& dialect);
+// The China and Hongkong dialects of AddPenDialect, with the users
+// "ChinaMale" and "HongkongMale" that the dispatcher's engine recognizers of
+// languages 4000 and 2000 select.
+void AddDispatcherPenData(EngineTree& tree);
 // "Users/<name>/Gestures" with the template of GestureStrokes.
 void AddGestures(EngineTree& tree, const std::string& user);
 

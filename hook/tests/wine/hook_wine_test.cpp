@@ -344,14 +344,36 @@ TEST_F(ImeTest, PostedTextArrivesInTheTargetsCompositionString) {
   EXPECT_EQ(Text(*composition), "target comp hello");
 }
 
-TEST_F(ImeTest, TwoQuickPostsArriveOnceEachInOrder) {
+// A post replaces text still waiting: the target gets the last one.
+TEST_F(ImeTest, TwoQuickPostsLeaveTheSecondText) {
   const std::size_t from = Lines().size();
   Owner("ime2 ab cd");
   EXPECT_TRUE(Lines().WaitFor("owner ime-taken 2 2", from).has_value());
-  Lines().WaitUntil([&] { return Compositions(from).size() >= 4; }, 3000);
+  Lines().WaitUntil([&] { return Compositions(from).size() >= 2; }, 3000);
   Lines().Pump(300);
-  EXPECT_EQ(Compositions(from), "abcd") << Lines().Dump(from);
-  EXPECT_LE(Lines().Count("target comp ", from), 2u);
+  EXPECT_EQ(Compositions(from), "cd") << Lines().Dump(from);
+}
+
+// Text for a window without an input context is dropped, not kept for the
+// next window that asks: a later request from elsewhere gets nothing.
+TEST_F(ImeTest, TextForAWindowWithoutInputContextIsDropped) {
+  target_->Command("focus bare");
+  const auto bare = Lines().WaitFor("target focused ", start_);
+  ASSERT_TRUE(bare.has_value());
+  ASSERT_TRUE(Lines().WaitFor("owner notify 0 17 " + Text(*bare).substr(15), start_).has_value())
+      << Lines().Dump(start_);
+  const std::size_t from = Lines().size();
+  Owner("ime ab");
+  EXPECT_TRUE(Lines().WaitFor("owner ime-taken 2", from).has_value());
+  Lines().Pump(500);
+  target_->Command("focus main");
+  Owner("request " + TargetWindow() + " 142");
+  EXPECT_TRUE(Lines().WaitFor("owner requested 1", from).has_value());
+  Lines().Pump(500);
+  Owner("ime cd");
+  Lines().WaitUntil([&] { return Compositions(from).size() >= 2; }, 3000);
+  Lines().Pump(300);
+  EXPECT_EQ(Compositions(from), "cd") << Lines().Dump(from);
 }
 
 TEST_F(HookWineTest, AStrokeLongerThanTheBufferEndsProperly) {

@@ -103,6 +103,10 @@ void RunCommand(const std::string& command) {
     const int first = JebPostIMEStringChar(words[1].c_str());
     const int second = JebPostIMEStringChar(words[2].c_str());
     Report("ime-taken " + std::to_string(first) + " " + std::to_string(second));
+  } else if (verb == "request") {
+    // A request of the library's message, as another program may post it.
+    const auto window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(ParseHex(words[1])));
+    Report("requested " + std::to_string(PostMessageA(window, JebExGetRegMsg(), number(2), 0)));
   } else if (verb == "wintab") {
     Report("wintab " + HexHandle(JebExInitialWintab(g_windows[0])));
   } else if (verb == "pressure") {

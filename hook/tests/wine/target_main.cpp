@@ -22,6 +22,7 @@ constexpr int kButtonId = 1;
 HWND g_test = nullptr;
 HWND g_main = nullptr;
 HWND g_button = nullptr;
+HWND g_bare = nullptr;  // a child without an input context
 
 void Report(const std::string& line) { SendLine(g_test, "target " + line); }
 
@@ -45,7 +46,8 @@ void RunCommand(const std::string& command) {
   if (words.empty()) return;
   if (words[0] == "focus") {
     SetForegroundWindow(g_main);
-    SetFocus(words.size() > 1 && words[1] == "button" ? g_button : g_main);
+    const std::string which = words.size() > 1 ? words[1] : "main";
+    SetFocus(which == "button" ? g_button : which == "bare" ? g_bare : g_main);
     Report("focused " + HexHandle(GetFocus()));
   } else if (words[0] == "clip") {
     Report("clipped " + std::to_string(testing_support::ClipCursorForTests() ? 1 : 0));
@@ -94,6 +96,9 @@ int main(int argc, char** argv) {
   g_button = CreateWindowExA(0, "Button", "Press", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 100, 30,
                              g_main, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)),
                              GetModuleHandleA(nullptr), nullptr);
+  g_bare = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 120, 10, 60, 30, g_main, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+  ImmAssociateContext(g_bare, nullptr);
   UpdateWindow(g_main);
   Report("ready " + HexHandle(g_main) + " " + HexHandle(g_button));
 

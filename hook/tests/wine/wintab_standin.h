@@ -84,4 +84,57 @@ using StandInConfigureFn = void(WINAPI*)(const StandInDevice* device);
 using StandInArmFn = void(WINAPI*)(const StandInPacket* packets, int count);
 using StandInReadStateFn = void(WINAPI*)(StandInState* state);
 
+// The stand-in as a test loads it from a path, with its test entries bound
+// (null when wine's builtin wintab32 was loaded instead); the device is
+// emptied again and the module freed with the object.
+class StandInTablet {
+ public:
+  explicit StandInTablet(const char* path) : module_(LoadLibraryA(path)) {
+    if (module_ == nullptr) return;
+    configure = Bind<StandInConfigureFn>("StandInConfigure");
+    arm = Bind<StandInArmFn>("StandInArm");
+    read_state = Bind<StandInReadStateFn>("StandInReadState");
+  }
+  ~StandInTablet() {
+    if (configure != nullptr) {
+      const StandInDevice none{};
+      configure(&none);
+    }
+    if (module_ != nullptr) FreeLibrary(module_);
+  }
+  StandInTablet(const StandInTablet&) = delete;
+  StandInTablet& operator=(const StandInTablet&) = delete;
+
+  bool bound() const { return configure != nullptr && arm != nullptr && read_state != nullptr; }
+  // A pen of one active cursor with pressure up to `pressure_max`, pressed
+  // from `press_mark` on.
+  void ConfigurePen(LONG pressure_max, UINT press_mark) const {
+    StandInDevice device{};
+    device.pressure_max = pressure_max;
+    device.press_mark = press_mark;
+    device.cursor_count = 1;
+    device.cursor_active[0] = TRUE;
+    device.cursor_packet_data[0] = 0x5C0;
+    configure(&device);
+  }
+  // The last context opened under `name`; an empty record when none.
+  StandInContext Context(const char* name) const {
+    StandInState state{};
+    read_state(&state);
+    const StandInContext* context = FindContext(state, name);
+    return context != nullptr ? *context : StandInContext{};
+  }
+
+  StandInConfigureFn configure = nullptr;
+  StandInArmFn arm = nullptr;
+  StandInReadStateFn read_state = nullptr;
+
+ private:
+  template <typename Function>
+  Function Bind(const char* name) const {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+  }
+  HMODULE module_;
+};
+
 }  // namespace jebhook::wine_test

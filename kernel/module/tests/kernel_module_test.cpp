@@ -1,6 +1,11 @@
 // The kernel modules through their exports: life cycle, calls without a
-// recognizer and recognition against dictionaries beside the host program.
+// recognizer, recognition against dictionaries beside the host program, and
+// the progress meter's window class after a rebuild.
 #include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -106,6 +111,13 @@ void RunLifeCycle(const Module& module) {
   EXPECT_EQ(codes[0], learned);
   // Rebuilt from the pen ink (the meter shows on Windows), it still does.
   ASSERT_EQ(kernel.convert_(nullptr, nullptr, nullptr, nullptr), 1);
+#if defined(_WIN32)
+  // The meter's window class goes with the meter: left registered, it would
+  // outlive this module, and the other kernel's meter would be created with
+  // this module's window procedure after a recognizer change unloaded it.
+  WNDCLASSA meter_class{};
+  EXPECT_FALSE(GetClassInfoA(GetModuleHandleA(module.file_name), "MORVMETERCTL", &meter_class));
+#endif
   ASSERT_GE(kernel.recognize_(ink.data(), codes.data(), 0), 1);
   EXPECT_EQ(codes[0], learned);
 

@@ -158,8 +158,11 @@ ProgressMeter::ProgressMeter() = default;
 
 ProgressMeter::~ProgressMeter() {
   if (dialog_ == nullptr) return;
-  UnregisterClassA(kMeterClass, ThisModule());
+  // The dialog and its meter first: a class is not unregistered while a
+  // window of it exists, and a class left behind would keep this module's
+  // window procedure after the module is unloaded.
   DestroyWindow(static_cast<HWND>(dialog_));
+  UnregisterClassA(kMeterClass, ThisModule());
 }
 
 void ProgressMeter::Show(std::size_t done, std::size_t total) {

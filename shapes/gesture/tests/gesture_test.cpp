@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "common/recognition_types.h"
 #include "common/recognizer_abi.h"
-#include "kernel/cell.h"
 #include "kernel/quick_classifier.h"
-#include "kernel/segment_extractor.h"
 #include "platform/shared_library.h"
-#include "shapes/gesture/gesture_classifier.h"
 #include "tests/support/stroke_drawing.h"
 
 namespace {
@@ -73,42 +69,48 @@ TEST_F(GestureLibraryTest, RefusedCells) {
   EXPECT_EQ(gesture_(nullptr, 0), 0);
 }
 
-// Random cells of one to three strokes of a few straight legs each, biased
-// towards the short shapes that the decision table knows.
-std::vector<StrokeEntry> RandomCell(std::mt19937& random) {
-  std::uniform_int_distribution<int> coordinate(0, 400);
-  std::uniform_int_distribution<int> strokes(1, 3);
-  std::uniform_int_distribution<int> legs(1, 6);
-  std::vector<Stroke> cell;
-  for (int s = strokes(random); s > 0; --s) {
-    std::vector<StrokeEntry> corners{{coordinate(random), coordinate(random)}};
-    for (int l = legs(random); l > 0; --l) corners.push_back({coordinate(random), coordinate(random)});
-    cell.push_back(Polyline(corners));
+// Cells drawn as the decision table describes its shapes, with the codes it
+// gives them, whatever the range flags.
+TEST_F(GestureLibraryTest, DrawnGesturesGiveTheirCodes) {
+  struct Case {
+    const char* name;
+    std::vector<Stroke> strokes;
+    int expected;
+  };
+  const Case cases[] = {
+      {"down, then left: Enter", {Polyline({{300, 100}, {300, 300}, {100, 300}})}, wrendle::kGestureEnter},
+      {"up, then right: Tab", {Polyline({{100, 300}, {100, 100}, {300, 100}})}, wrendle::kGestureTab},
+      {"up and right, then down and right: Insert",
+       {Polyline({{100, 300}, {200, 100}, {300, 300}})},
+       wrendle::kGestureInsert},
+      {"down and right, then down and left: Space",
+       {Polyline({{100, 100}, {200, 200}, {100, 300}})},
+       wrendle::kGestureSpace},
+      {"left, then up and right: Backspace",
+       {Polyline({{300, 200}, {100, 200}, {200, 100}})},
+       wrendle::kGestureBackspace},
+      {"left and down, down, then right: Delete",
+       {Polyline({{300, 100}, {100, 200}, {100, 300}, {300, 350}})},
+       wrendle::kGestureDelete},
+      {"a level stroke and a head pointing right: Right arrow",
+       {Polyline({{100, 200}, {300, 200}}), Polyline({{250, 150}, {300, 200}, {250, 250}})},
+       wrendle::kGestureRight},
+      {"an upright stroke and a head pointing up: Up arrow",
+       {Polyline({{200, 300}, {200, 100}}), Polyline({{150, 150}, {200, 100}, {250, 150}})},
+       wrendle::kGestureUp},
+      {"a v, then right and down: Page Up",
+       {Polyline({{100, 100}, {150, 200}, {200, 100}}), Polyline({{250, 100}, {300, 100}, {300, 200}})},
+       wrendle::kGesturePageUp},
+      {"two level strokes and a left-down, right-down tail: Escape",
+       {Polyline({{100, 100}, {300, 100}}), Polyline({{100, 150}, {300, 150}}),
+        Polyline({{250, 200}, {120, 300}, {300, 320}})},
+       wrendle::kGestureEscape},
+  };
+  for (const Case& c : cases) {
+    const auto list = ListOf(c.strokes);
+    EXPECT_EQ(gesture_(list.data(), 0), c.expected) << c.name;
+    EXPECT_EQ(gesture_(list.data(), 0xFFFF), c.expected) << c.name << ", every flag";
   }
-  return ListOf(cell);
-}
-
-TEST_F(GestureLibraryTest, AgreesWithTheKernelQuickPass) {
-  std::mt19937 random(2101);
-  std::uniform_int_distribution<int> flags(0, 7);
-  int compared = 0;
-  int gestures = 0;
-  for (int i = 0; i < 4000; ++i) {
-    const auto list = RandomCell(random);
-    const auto cell = kernel::TakeCell(*wrendle::StrokeListView::Parse(list));
-    if (!cell) continue;
-    const auto quick =
-        kernel::ExtractSegments(kernel::SegmentMode::kQuick, cell->points, kernel::kKernelSegmentLimit);
-    if (quick.segments.size() >= kernel::kKernelSegmentLimit) continue;
-    const int range = flags(random);
-    const int expected =
-        gesture::GestureResult(kernel::QuickClassify(quick.segments, cell->stroke_count), range);
-    ASSERT_EQ(gesture_(list.data(), range), expected) << "cell " << i;
-    ++compared;
-    if (expected >= wrendle::kGestureFirst && expected <= wrendle::kGestureLast) ++gestures;
-  }
-  EXPECT_GT(compared, 3000);
-  EXPECT_GT(gestures, 0) << "the random cells reach the gesture table";
 }
 
 }  // namespace

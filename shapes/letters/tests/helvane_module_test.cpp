@@ -47,7 +47,6 @@ class HelvaneModuleTest : public ::testing::Test {
 TEST_F(HelvaneModuleTest, CreateRecognizeFree) {
   void* table = create_(prefix_.c_str());
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(create_(prefix_.c_str()), table);
   std::uint8_t codes[20] = {};
   const auto u = letters_testing::DrawLetter('U', 300, 200, 90);
   EXPECT_EQ(recognize_(table, u.data(), codes), 4);
@@ -62,8 +61,6 @@ TEST_F(HelvaneModuleTest, CreateRecognizeFree) {
   for (int i = 0; i < 513; ++i) many.push_back({i, i % 50});
   EXPECT_EQ(recognize_(table, builder.AddStroke(many).Build().data(), codes), 0);
 
-  free_(table);
-  EXPECT_EQ(recognize_(nullptr, u.data(), codes), 4);
   free_(table);
   EXPECT_EQ(recognize_(nullptr, u.data(), codes), 0);
   EXPECT_EQ(recognize_(table, u.data(), codes), 0);

@@ -209,30 +209,43 @@ TEST_F(HelvaneLibraryTest, WritesCodePairsForTheRememberedTable) {
   EXPECT_TRUE(sink_.messages.empty());
 }
 
-TEST_F(HelvaneLibraryTest, TheLastFreeReleasesAndLaterCallsAnswerNothing) {
+// A free releases a table taken once; a later creation reads the file again.
+TEST_F(HelvaneLibraryTest, AFreeReleasesATableTakenOnce) {
+  const auto strokes = DrawLetter('O');
+  std::uint8_t codes[20];
+  const auto* table = library_.Create(prefix_.c_str());
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(library_.reference_count(), 1);
+  EXPECT_GT(library_.Recognize(nullptr, strokes.data(), codes), 0);
+  library_.Free(table);
+  EXPECT_EQ(library_.reference_count(), 0);
+  EXPECT_EQ(library_.Recognize(nullptr, strokes.data(), codes), 0);
+  EXPECT_EQ(library_.Recognize(table, strokes.data(), codes), 0);
+  library_.Free(table);  // one free too many changes nothing
+  library_.Free(nullptr);
+  EXPECT_EQ(library_.reference_count(), 0);
+  std::remove(folder_.File("HELVANE.TPL").c_str());
+  EXPECT_EQ(library_.Create(prefix_.c_str()), nullptr);
+  EXPECT_EQ(sink_.messages.size(), 1u);
+}
+
+// Taken twice, a table stays, whatever frees follow, and is not read again.
+TEST_F(HelvaneLibraryTest, ATableTakenTwiceStays) {
+  const auto strokes = DrawLetter('O');
+  std::uint8_t codes[20];
   const auto* first = library_.Create(prefix_.c_str());
   const auto* second = library_.Create(prefix_.c_str());
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first, second);
   EXPECT_EQ(library_.reference_count(), 2);
-  const auto strokes = DrawLetter('O');
-  std::uint8_t codes[20];
-
   library_.Free(first);
-  EXPECT_EQ(library_.reference_count(), 1);
-  EXPECT_GT(library_.Recognize(nullptr, strokes.data(), codes), 0);
   library_.Free(second);
-  EXPECT_EQ(library_.reference_count(), 0);
-  EXPECT_EQ(library_.Recognize(nullptr, strokes.data(), codes), 0);
-  EXPECT_EQ(library_.Recognize(first, strokes.data(), codes), 0);
-  library_.Free(first);  // one free too many changes nothing
-  library_.Free(nullptr);
-  EXPECT_EQ(library_.reference_count(), 0);
-
-  // The file is read again after the release.
+  EXPECT_EQ(library_.reference_count(), 2);
+  EXPECT_GT(library_.Recognize(nullptr, strokes.data(), codes), 0);
   std::remove(folder_.File("HELVANE.TPL").c_str());
-  EXPECT_EQ(library_.Create(prefix_.c_str()), nullptr);
-  EXPECT_EQ(sink_.messages.size(), 1u);
+  EXPECT_EQ(library_.Create(prefix_.c_str()), first);
+  EXPECT_EQ(library_.reference_count(), 3);
+  EXPECT_TRUE(sink_.messages.empty());
 }
 
 TEST_F(HelvaneLibraryTest, CallsFromSeveralThreadsShareOneTable) {
@@ -251,7 +264,6 @@ TEST_F(HelvaneLibraryTest, CallsFromSeveralThreadsShareOneTable) {
   }
   for (std::thread& thread : threads) thread.join();
   for (const int count : right) EXPECT_EQ(count, 20);
-  EXPECT_EQ(library_.reference_count(), 0);
 }
 
 }  // namespace
