@@ -259,6 +259,14 @@ TEST_F(HookWineTest, StrokesReachTheOwnerAsTheirStrokeList) {
 TEST_F(HookWineTest, ATimerStoppedFromAnotherThreadDoesNotFireMidStroke) {
   Helper other(Lines(), "hook_test_target.exe", "target", "20 380 420 90");
   ASSERT_TRUE(other.ready());
+  // Its window comes in front, and the cursor clip does not stay with the
+  // one that left: the target in front clips it again (see the target's
+  // "clip"), or the strokes below run unclipped.
+  other.Command("focus");
+  other.Command("clip");
+  RECT clip{};
+  ASSERT_TRUE(GetClipCursor(&clip));
+  EXPECT_EQ(clip.right, GetSystemMetrics(SM_CXSCREEN) - 1) << "the cursor is not clipped";
   Owner("auto 0");
   const Stroke first = DrawStroke(Line({200, 200}, {240, 200}, 10));  // over this target
   // Over the other target for well beyond the 400 ms pause delay.
