@@ -8,11 +8,11 @@
 
 #include "engine/SyllableLatticeEngine/confusion_lattice_engine.h"
 #include "engine/SyllableLatticeEngine/testing/language_fixture.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/core_lm.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/messages.h"
-#include "engine/core/string_map.h"
+#include "engine/core/containers/string_map.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/lexicon/lexicon.h"
+#include "engine/core/search/back_trace_table.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -8,10 +8,10 @@
 
 #include "engine/SyllableLatticeEngine/pc_system.h"
 #include "engine/SyllableLatticeEngine/testing/language_fixture.h"
-#include "engine/core/core_lm.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/messages.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/core_lm.h"
-#include "engine/core/messages.h"
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/language_model/core_lm.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static std::FILE* quiet = std::fopen("/dev/null", "w");

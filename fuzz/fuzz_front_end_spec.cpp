@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/LIB_C_rHMMDataBase/c_r_front_end.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/hwr_gesture_model.h"
+#include "engine/core/handwriting/hwr_gesture_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vok::CHWRGestureRecognizer recognizer;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
-#include "engine/core/messages.h"
-#include "engine/core/resources.h"
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/resources.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

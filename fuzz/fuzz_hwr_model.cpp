@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/hwr_recognizer.h"
-#include "engine/core/testing/hwr_model_writer.h"
+#include "engine/core/handwriting/hwr_recognizer.h"
+#include "engine/core/handwriting/testing/hwr_model_writer.h"
 
 namespace {
 

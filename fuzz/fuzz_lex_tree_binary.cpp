@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/lex_tree.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/lexicon/lex_tree.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static std::FILE* quiet = std::fopen("/dev/null", "w");

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/core/testing/lm_file_writers.h"
+#include "engine/core/language_model/testing/lm_file_writers.h"
 #include "page_lm_fuzz_run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

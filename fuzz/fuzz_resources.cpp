@@ -2,8 +2,8 @@
 // value read back as text, number and resolved text, then written out.
 #include <string>
 
-#include "engine/core/messages.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/resources.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -10,10 +10,10 @@
 
 #include "engine/NetSearchEngine/hwr_lattice_engine.h"
 #include "engine/NetSearchEngine/hwr_stroke_file.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/symbol_table.h"
-#include "engine/core/testing/hwr_model_writer.h"
+#include "engine/core/containers/symbol_table.h"
+#include "engine/core/handwriting/testing/hwr_model_writer.h"
+#include "engine/core/lexicon/lexicon.h"
+#include "engine/core/search/back_trace_table.h"
 
 namespace {
 

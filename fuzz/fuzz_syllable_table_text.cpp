@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/messages.h"
-#include "engine/core/syllable_table.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/lexicon/syllable_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static std::FILE* quiet = std::fopen("/dev/null", "w");

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/back_trace_table.h"
-#include "engine/core/grammar.h"
-#include "engine/core/grammar_owner.h"
-#include "engine/core/messages.h"
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/grammar/grammar.h"
+#include "engine/core/grammar/grammar_owner.h"
+#include "engine/core/search/back_trace_table.h"
 #include "fuzz/fuzz_support.h"
 
 namespace grammar_fuzz {

@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/core_lm.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/lexicon/lexicon.h"
 
 namespace lexicon_fuzz {
 

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/hypothesis.h"
-#include "engine/core/messages.h"
-#include "engine/core/page_lm.h"
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/language_model/page_lm.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace page_lm_fuzz {
 

@@ -1,3 +1,8 @@
+// The main frame: its controls and their layout, the language and pen
+// settings, window and system-menu messages, commands, recognition events,
+// the switch between the layouts, and closing. Its popup panes are in
+// wrendle_frame_panes.cpp, what the stroke intake asks of it in
+// wrendle_frame_intake.cpp.
 #include "app/program/wrendle_frame.h"
 
 #include <algorithm>
@@ -510,10 +515,6 @@ std::uint16_t CWrendleFrame::SelectedCode() const {
   return cell != nullptr ? cell->code() : 0;
 }
 
-void CWrendleFrame::RefreshPane(int index, std::uint16_t key) {
-  if (panes_[static_cast<std::size_t>(index)]) panes_[static_cast<std::size_t>(index)]->Refresh(key);
-}
-
 std::intptr_t CWrendleFrame::OnRecogEvent(int code, std::intptr_t a, std::intptr_t b) {
   switch (code) {
     case kEventCellChanged: {
@@ -657,66 +658,6 @@ void CWrendleFrame::ShowAll(bool show) {
   }
 }
 
-int CWrendleFrame::ShowPane(int index, bool show) {
-  if (index < 0 || index >= kPaneCount) return 0;
-  auto& slot = panes_[static_cast<std::size_t>(index)];
-  // A pane that is not built yet keeps its stored flag and place.
-  if (!pane_factory_.Provides(index)) return 0;
-  if (show) {
-    if (slot) return 1;
-    slot = pane_factory_.Create(index, static_cast<PaneHost&>(*this));
-    if (!slot) return 0;
-    if (index == kPanePhrases || index == kPaneHomophones) slot->Refresh(SelectedCode());
-    return 1;
-  }
-  StorePaneState(index);
-  if (!slot) return 0;
-  slot.reset();
-  return 1;
-}
-
-FramePane* CWrendleFrame::IsPaneOpen(int index) const {
-  if (index < 0 || index >= kPaneCount) return nullptr;
-  return panes_[static_cast<std::size_t>(index)].get();
-}
-
-void CWrendleFrame::StorePaneState(int index) {
-  if (!pane_factory_.Provides(index)) return;
-  const FramePane* pane = IsPaneOpen(index);
-  RECT rect = {0, 0, 0, 0};
-  if (pane != nullptr) GetWindowRect(pane->hwnd(), &rect);
-  app::StorePaneState(context_.settings, index, pane != nullptr, {rect.left, rect.top});
-}
-
-void CWrendleFrame::MovePaneToLayout(int index) {
-  const FramePane* pane = IsPaneOpen(index);
-  if (pane == nullptr) return;
-  const Point at = GetPanePosition(index);
-  SetWindowPos(pane->hwnd(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-Point CWrendleFrame::GetPanePosition(int index) const { return PanePosition(context_.settings, index); }
-
-void CWrendleFrame::UnionPaneRects(RECT& rect) const {
-  for (const auto& pane : panes_) {
-    if (!pane) continue;
-    RECT pane_rect;
-    GetWindowRect(pane->hwnd(), &pane_rect);
-    UnionRect(&rect, &rect, &pane_rect);
-  }
-}
-
-void CWrendleFrame::MovePanesBy(int dx, int dy) {
-  for (const auto& pane : panes_) {
-    if (!pane) continue;
-    RECT rect;
-    GetWindowRect(pane->hwnd(), &rect);
-    SetWindowPos(pane->hwnd(), nullptr, rect.left + dx, rect.top + dy, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    RedrawWindow(pane->hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-  }
-}
-
 void CWrendleFrame::SendToCompanion(UINT message) {
   const HWND companion = FindWindowA(kCompanionClass, nullptr);
   if (companion == nullptr) return;
@@ -759,78 +700,5 @@ void CWrendleFrame::OnDestroy() {
 }
 
 HWND CWrendleFrame::OutputOwner() const { return pad_ ? pad_->hwnd() : hwnd(); }
-
-bool CWrendleFrame::PadVisible() { return pad_ && IsWindowVisible(pad_->hwnd()); }
-
-bool CWrendleFrame::WaitButtonVisible() { return IsWindowVisible(wait_button_.hwnd()) != FALSE; }
-
-platform::WindowHandle CWrendleFrame::WaitButtonWindow() {
-  return reinterpret_cast<platform::WindowHandle>(wait_button_.hwnd());
-}
-
-void CWrendleFrame::ShowWaitButton(Point at) {
-  SetWindowPos(wait_button_.hwnd(), HWND_TOPMOST, at.x, at.y, 0, 0,
-               SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  SetCapture(wait_button_.hwnd());
-  SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)));
-}
-
-void CWrendleFrame::HideWaitButton() {
-  if (GetCapture() == wait_button_.hwnd()) ReleaseCapture();
-  ShowWindow(wait_button_.hwnd(), SW_HIDE);
-}
-
-Point CWrendleFrame::CursorPosition() {
-  POINT cursor = {0, 0};
-  GetCursorPos(&cursor);
-  return {cursor.x, cursor.y};
-}
-
-Size CWrendleFrame::FullScreenSize() {
-  return {GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN)};
-}
-
-bool CWrendleFrame::PostFetched(std::uint32_t sequence) {
-  return PostMessage(kPenNotify, StrokeIntake::kFetched, static_cast<LPARAM>(sequence));
-}
-
-void CWrendleFrame::Reply() { ReplyMessage(0); }
-
-void CWrendleFrame::Request(int code) { driver().Raise(kEventRequest, code, 0); }
-
-void CWrendleFrame::Recognize(std::span<const StrokeEntry> strokes) {
-  driver().RecognizeStrokes(strokes, false);
-}
-
-void CWrendleFrame::InsertText(const char* text, int length) {
-  InsertText(std::string_view(text != nullptr ? text : ""), length);
-}
-
-void CWrendleFrame::SendKeyCodeAtSelection(std::uint16_t code) { driver().SendKeyCodeAtSelection(code); }
-
-void CWrendleFrame::SendKeyCodeAfterSelection(std::uint16_t code) {
-  driver().SendKeyCodeAfterSelection(code);
-}
-
-void CWrendleFrame::PadSendKeyCode(std::uint16_t code, bool clear_replace_sent) {
-  if (clear_replace_sent) driver().clear_replace_sent();
-  driver().SendKeyCode(code);
-}
-
-void CWrendleFrame::HidePane(int index) {
-  // Asked from a handler of the pane itself (its Exit or close button): the
-  // pane and its buttons go once that handler has returned.
-  const FramePane* pane = IsPaneOpen(index);
-  if (pane != nullptr)
-    PostMessage(kClosePane, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(pane->hwnd()));
-}
-
-void CWrendleFrame::LayoutPadForEmptyStrip() {
-  if (pad_) pad_->LayoutFor(0);
-}
-
-void CWrendleFrame::RaiseEvent(int code, int a, std::intptr_t b) { driver().Raise(code, a, b); }
-
-std::string CWrendleFrame::StartupUserName() { return services_.StartupUserName(); }
 
 }  // namespace wrendle::app

@@ -14,7 +14,7 @@
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
 #include "engine/LIB_C_rHMMDataBase/testing/reference_state_scorer.h"
 #include "engine/LIB_C_rHMMDataBase/testing/synthetic_hmm_model.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include "engine/LIB_C_rHMMDataBase/c_r_memory.h"
 #include "engine/LIB_C_rHMMDataBase/testing/synthetic_hmm_model.h"
 #include "engine/NetSearchEngine/net_search_engine.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/messages.h"
-#include "engine/core/resources.h"
-#include "engine/core/syllable_table.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/lexicon/syllable_table.h"
+#include "engine/core/search/back_trace_table.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/SyllableLatticeEngine/p2h_system.h"
-#include "engine/core/hypothesis.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/page_lm.h"
+#include "engine/core/language_model/page_lm.h"
+#include "engine/core/lexicon/lexicon.h"
+#include "engine/core/search/hypothesis.h"
 #include "tools/text_codec/text_codec.h"
 
 namespace bench {

@@ -9,8 +9,8 @@
 
 #include "engine/SyllableLatticeEngine/stack_decoder.h"
 #include "engine/SyllableLatticeEngine/testing/decoder_workload.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/hypothesis.h"
+#include "engine/core/search/back_trace_table.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "engine/api/hit_ratio.h"
 #include "engine/api/utterance_set_file.h"
 #include "engine/api/wave_file.h"
-#include "engine/core/messages.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/resources.h"
 #include "tools/train_command_models/command_folder.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/grammar.h"
-#include "engine/core/grammar_owner.h"
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
+#include "engine/core/grammar/grammar.h"
+#include "engine/core/grammar/grammar_owner.h"
 
 namespace {
 

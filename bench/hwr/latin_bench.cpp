@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/core/hwr_recognizer.h"
+#include "engine/core/handwriting/hwr_recognizer.h"
 #include "shapes/letters/helvane_library.h"
 #include "tools/build_hwr_models/ink_samples.h"
 #include "tools/build_letter_templates/letter_corpus.h"

@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/back_trace_table.h"
-#include "engine/core/cache_lm.h"
-#include "engine/core/core_lm.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/page_lm.h"
-#include "engine/core/syllable_table.h"
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
+#include "engine/core/language_model/cache_lm.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/language_model/page_lm.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/lexicon.h"
+#include "engine/core/lexicon/syllable_table.h"
+#include "engine/core/search/back_trace_table.h"
 #include "tools/build_language_data/code_page_text.h"
 #include "tools/build_language_data/held_out.h"
 #include "tools/build_language_data/source_text.h"

@@ -8,9 +8,9 @@
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_log_table.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_model_file_reader.h"
 #include "engine/LIB_C_rHMMDataBase/sr_exit.h"
-#include "engine/core/file_io.h"
-#include "engine/core/resources.h"
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
+#include "engine/core/files/file_io.h"
+#include "engine/core/files/resources.h"
 
 namespace {
 

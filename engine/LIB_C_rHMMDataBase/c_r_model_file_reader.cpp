@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstdarg>
 
-#include "engine/core/byte_order.h"
-#include "engine/core/file_io.h"
+#include "engine/core/files/byte_order.h"
+#include "engine/core/files/file_io.h"
 
 C_rModelFileReader::C_rModelFileReader(std::FILE* stream)
     : stream_(stream), remaining_(vok::FileRemainingBytes(stream)) {}

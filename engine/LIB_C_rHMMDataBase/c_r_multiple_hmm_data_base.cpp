@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/resources.h"
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
+#include "engine/core/files/resources.h"
 
 namespace {
 

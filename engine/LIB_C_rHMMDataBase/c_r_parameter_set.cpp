@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "engine/LIB_C_rHMMDataBase/sr_exit.h"
-#include "engine/core/file_io.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/file_io.h"
+#include "engine/core/files/messages.h"
 
 namespace {
 

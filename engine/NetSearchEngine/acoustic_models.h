@@ -6,7 +6,7 @@
 #include "engine/LIB_C_rHMMDataBase/c_r_abstract_hmm_data_base.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_front_end.h"
 #include "engine/Vastel/vastel_system.h"
-#include "engine/core/syllable_table.h"
+#include "engine/core/lexicon/syllable_table.h"
 
 namespace vok {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/SyllableLatticeEngine/required_option.h"
-#include "engine/core/hypothesis.h"
-#include "engine/core/log_score.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/language_model/log_score.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace vok {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/core/hypothesis.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace vok {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/core/hwr_ink_features.h"
+#include "engine/core/handwriting/hwr_ink_features.h"
 
 namespace vok {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/NetSearchEngine/hwr_recognizer_record.h"
-#include "engine/core/hwr_recognizer.h"
+#include "engine/core/handwriting/hwr_recognizer.h"
 
 namespace vok {
 

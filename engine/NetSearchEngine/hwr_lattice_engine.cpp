@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "engine/NetSearchEngine/hwr_stroke_file.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/messages.h"
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/lexicon.h"
+#include "engine/core/search/back_trace_table.h"
 #include "platform/file_access.h"
 
 namespace vok {

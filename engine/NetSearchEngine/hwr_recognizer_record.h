@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/NetSearchEngine/hwr_box.h"
-#include "engine/core/hwr_gesture_model.h"
-#include "engine/core/hwr_ink_features.h"
-#include "engine/core/hwr_recognizer.h"
+#include "engine/core/handwriting/hwr_gesture_model.h"
+#include "engine/core/handwriting/hwr_ink_features.h"
+#include "engine/core/handwriting/hwr_recognizer.h"
 
 namespace vok {
 

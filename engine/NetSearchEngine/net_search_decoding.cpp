@@ -8,9 +8,9 @@
 
 #include "engine/NetSearchEngine/net_search_engine.h"
 #include "engine/NetSearchEngine/utterance_source.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/log_score.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/language_model/log_score.h"
+#include "engine/core/search/back_trace_table.h"
 
 namespace vok {
 

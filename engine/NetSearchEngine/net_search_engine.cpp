@@ -1,10 +1,10 @@
 #include "engine/NetSearchEngine/net_search_engine.h"
 
 #include "engine/SyllableLatticeEngine/required_option.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/grammar_unit.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/grammar/grammar_unit.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/search/back_trace_table.h"
 
 namespace vok {
 

@@ -18,10 +18,10 @@
 #include "engine/NetSearchEngine/command_search_settings.h"
 #include "engine/NetSearchEngine/hmm_state.h"
 #include "engine/SyllableLatticeEngine/lattice_engine.h"
-#include "engine/core/grammar_network.h"
-#include "engine/core/net_node.h"
-#include "engine/core/object_mem_mgr.h"
-#include "engine/core/ptr_array.h"
+#include "engine/core/containers/object_mem_mgr.h"
+#include "engine/core/containers/ptr_array.h"
+#include "engine/core/grammar/grammar_network.h"
+#include "engine/core/grammar/net_node.h"
 
 class VastelSystem;
 

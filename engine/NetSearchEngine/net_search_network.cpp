@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/NetSearchEngine/net_search_engine.h"
-#include "engine/core/grammar_unit.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/log_score.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/grammar/grammar_unit.h"
+#include "engine/core/language_model/log_score.h"
+#include "engine/core/lexicon/lex_tree.h"
 
 namespace vok {
 

@@ -1,7 +1,7 @@
 // The engine's header, per-utterance summary, total report and memory figure.
 #include "engine/NetSearchEngine/net_search_engine.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/search/back_trace_table.h"
 
 namespace vok {
 

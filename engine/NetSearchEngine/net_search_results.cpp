@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/NetSearchEngine/net_search_engine.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/hypothesis.h"
-#include "engine/core/log_score.h"
+#include "engine/core/language_model/log_score.h"
+#include "engine/core/search/back_trace_table.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace vok {
 

@@ -1,7 +1,7 @@
 #include "engine/NetSearchEngine/search_parameters.h"
 
-#include "engine/core/log_score.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/language_model/log_score.h"
 
 namespace vok {
 

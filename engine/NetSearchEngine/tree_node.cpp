@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "engine/NetSearchEngine/tree_search_engine.h"
-#include "engine/core/messages.h"
-#include "engine/core/ptr_array.h"
+#include "engine/core/containers/ptr_array.h"
+#include "engine/core/files/messages.h"
 
 namespace vok {
 

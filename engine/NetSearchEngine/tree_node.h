@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/NetSearchEngine/hmm_state.h"
-#include "engine/core/label_tree.h"
+#include "engine/core/containers/label_tree.h"
 
 namespace vok {
 

@@ -17,10 +17,10 @@
 #include "engine/NetSearchEngine/search_parameters.h"
 #include "engine/NetSearchEngine/tree_node.h"
 #include "engine/SyllableLatticeEngine/lattice_engine.h"
-#include "engine/core/label_tree.h"
-#include "engine/core/object_mem_mgr.h"
-#include "engine/core/ptr_array.h"
-#include "engine/core/timing_stats.h"
+#include "engine/core/containers/label_tree.h"
+#include "engine/core/containers/object_mem_mgr.h"
+#include "engine/core/containers/ptr_array.h"
+#include "engine/core/search/timing_stats.h"
 
 namespace vok {
 

@@ -1,7 +1,7 @@
 #include "engine/NetSearchEngine/wave_samples.h"
 
 #include "engine/api/wave_file.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 
 namespace vok {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/core/back_trace_table.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/log_score.h"
-#include "engine/core/string_map.h"
+#include "engine/core/containers/string_map.h"
+#include "engine/core/language_model/log_score.h"
+#include "engine/core/lexicon/lexicon.h"
+#include "engine/core/search/back_trace_table.h"
 
 namespace vok {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/core_lm.h"
+#include "engine/core/language_model/core_lm.h"
 
 namespace vok {
 

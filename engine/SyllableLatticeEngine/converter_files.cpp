@@ -1,7 +1,7 @@
 #include "engine/SyllableLatticeEngine/converter_files.h"
 
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 
 namespace vok {
 

@@ -1,7 +1,7 @@
 #include "engine/SyllableLatticeEngine/grammar_span_finder.h"
 
-#include "engine/core/back_trace_table.h"
-#include "engine/core/grammar_unit.h"
+#include "engine/core/grammar/grammar_unit.h"
+#include "engine/core/search/back_trace_table.h"
 
 namespace vok {
 

@@ -5,10 +5,10 @@
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/SyllableLatticeEngine/p2h_system.h"
 #include "engine/SyllableLatticeEngine/pl_engine.h"
-#include "engine/core/core_lm.h"
-#include "engine/core/page_lm.h"
-#include "engine/core/syllable_table.h"
-#include "engine/core/text.h"
+#include "engine/core/files/text.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/language_model/page_lm.h"
+#include "engine/core/lexicon/syllable_table.h"
 
 namespace vok {
 

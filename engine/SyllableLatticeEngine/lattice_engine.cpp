@@ -1,7 +1,7 @@
 #include "engine/SyllableLatticeEngine/lattice_engine.h"
 
-#include "engine/core/back_trace_table.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/search/back_trace_table.h"
 
 namespace vok {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/core/timing_stats.h"
+#include "engine/core/search/timing_stats.h"
 
 namespace vok {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "engine/SyllableLatticeEngine/system.h"
-#include "engine/core/grammar_owner.h"
+#include "engine/core/grammar/grammar_owner.h"
 
 namespace vok {
 

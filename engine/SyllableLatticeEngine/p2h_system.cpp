@@ -4,14 +4,14 @@
 
 #include "engine/SyllableLatticeEngine/file_name_option.h"
 #include "engine/SyllableLatticeEngine/pl_engine.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/binary_copy.h"
-#include "engine/core/file_io.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/messages.h"
-#include "engine/core/resources.h"
-#include "engine/core/string_map.h"
-#include "engine/core/syllable_table.h"
+#include "engine/core/containers/string_map.h"
+#include "engine/core/files/binary_copy.h"
+#include "engine/core/files/file_io.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/syllable_table.h"
+#include "engine/core/search/back_trace_table.h"
 
 namespace vok {
 

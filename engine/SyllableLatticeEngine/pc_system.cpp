@@ -9,12 +9,12 @@
 #include "engine/SyllableLatticeEngine/file_name_option.h"
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/SyllableLatticeEngine/sc_system.h"
-#include "engine/core/file_io.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/messages.h"
-#include "engine/core/resources.h"
-#include "engine/core/string_map.h"
-#include "engine/core/text.h"
+#include "engine/core/containers/string_map.h"
+#include "engine/core/files/file_io.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/files/text.h"
+#include "engine/core/lexicon/lexicon.h"
 
 namespace vok {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/hash_table.h"
+#include "engine/core/containers/hash_table.h"
 
 namespace vok {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/core/back_trace_table.h"
-#include "engine/core/hypothesis.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/log_score.h"
-#include "engine/core/messages.h"
-#include "engine/core/string_map.h"
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/string_map.h"
+#include "engine/core/containers/symbol_table.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/language_model/log_score.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/search/back_trace_table.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace vok {
 

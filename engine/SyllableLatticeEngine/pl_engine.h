@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/SyllableLatticeEngine/lattice_engine.h"
-#include "engine/core/object_mem_mgr.h"
+#include "engine/core/containers/object_mem_mgr.h"
 
 namespace vok {
 

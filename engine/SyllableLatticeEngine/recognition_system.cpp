@@ -11,14 +11,14 @@
 #include "engine/SyllableLatticeEngine/language_system.h"
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/SyllableLatticeEngine/required_option.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/binary_copy.h"
-#include "engine/core/hypothesis.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/log_score.h"
-#include "engine/core/messages.h"
-#include "engine/core/resources.h"
-#include "engine/core/scoring.h"
+#include "engine/core/files/binary_copy.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/language_model/log_score.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/scoring/scoring.h"
+#include "engine/core/search/back_trace_table.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace vok {
 

@@ -1,7 +1,7 @@
 #include "engine/SyllableLatticeEngine/required_option.h"
 
-#include "engine/core/messages.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/resources.h"
 
 namespace vok {
 

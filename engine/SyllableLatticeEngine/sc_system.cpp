@@ -5,9 +5,9 @@
 
 #include "engine/SyllableLatticeEngine/confusion_lattice_engine.h"
 #include "engine/SyllableLatticeEngine/file_name_option.h"
-#include "engine/core/messages.h"
-#include "engine/core/resources.h"
-#include "engine/core/string_map.h"
+#include "engine/core/containers/string_map.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/resources.h"
 
 namespace vok {
 

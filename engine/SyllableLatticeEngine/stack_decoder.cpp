@@ -5,14 +5,14 @@
 #include <span>
 
 #include "engine/SyllableLatticeEngine/required_option.h"
-#include "engine/core/core_lm.h"
-#include "engine/core/hypothesis.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/log_score.h"
-#include "engine/core/messages.h"
-#include "engine/core/page_lm.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/language_model/log_score.h"
+#include "engine/core/language_model/page_lm.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/lexicon.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace vok {
 

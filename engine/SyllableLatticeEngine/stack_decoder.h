@@ -14,10 +14,10 @@
 #include "engine/SyllableLatticeEngine/theory_stack.h"
 #include "engine/SyllableLatticeEngine/tree_child_cache.h"
 #include "engine/SyllableLatticeEngine/tree_word_cache.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/core_lm.h"
-#include "engine/core/object_mem_mgr.h"
-#include "engine/core/timing_stats.h"
+#include "engine/core/containers/object_mem_mgr.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/search/back_trace_table.h"
+#include "engine/core/search/timing_stats.h"
 
 namespace vok {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/timing_stats.h"
+#include "engine/core/search/timing_stats.h"
 
 namespace vok {
 

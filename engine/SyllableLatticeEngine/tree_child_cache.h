@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/lex_tree.h"
+#include "engine/core/lexicon/lex_tree.h"
 
 namespace vok {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/back_trace_table.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/resources.h"
-#include "engine/core/string_map.h"
+#include "engine/core/containers/string_map.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/lexicon/lexicon.h"
+#include "engine/core/search/back_trace_table.h"
 
 namespace vok {
 

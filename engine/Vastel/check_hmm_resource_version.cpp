@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/byte_order.h"
-#include "engine/core/file_io.h"
+#include "engine/core/files/byte_order.h"
+#include "engine/core/files/file_io.h"
 
 namespace {
 

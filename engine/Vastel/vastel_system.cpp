@@ -5,7 +5,7 @@
 
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_multiple_hmm_data_base.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "engine/LIB_C_rHMMDataBase/c_r_abstract_hmm_data_base.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_front_end.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_memory.h"
-#include "engine/core/resources.h"
-#include "engine/core/syllable_table.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/lexicon/syllable_table.h"
 
 class VastelSystem {
  public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 
 namespace vok::api {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/SyllableLatticeEngine/system.h"
-#include "engine/core/hypothesis.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace vok::api {
 namespace {

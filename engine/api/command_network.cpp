@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "engine/core/hypothesis.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/lexicon/lexicon.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace vok::api {
 namespace {

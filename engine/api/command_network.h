@@ -15,7 +15,7 @@
 #include "engine/NetSearchEngine/acoustic_models.h"
 #include "engine/NetSearchEngine/net_search_engine.h"
 #include "engine/api/vok_status.h"
-#include "engine/core/back_trace_table.h"
+#include "engine/core/search/back_trace_table.h"
 
 namespace vok {
 class CLexTree;

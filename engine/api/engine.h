@@ -22,7 +22,7 @@
 #include "engine/api/pen_recognizer.h"
 #include "engine/api/result_queue.h"
 #include "engine/api/speech_recognizer.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 
 namespace vok::api {
 

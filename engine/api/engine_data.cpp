@@ -1,9 +1,9 @@
 #include "engine/api/engine_data.h"
 
-#include "engine/core/hwr_gesture_model.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/user_lexicon.h"
+#include "engine/core/handwriting/hwr_gesture_model.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/lexicon.h"
+#include "engine/core/lexicon/user_lexicon.h"
 #include "platform/folder_listing.h"
 
 namespace vok::api {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/api/vok_status.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 
 namespace vok {
 class CHWRGestureModel;

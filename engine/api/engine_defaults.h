@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/api/data_folders.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 
 namespace vok::api {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/core/file_io.h"
+#include "engine/core/files/file_io.h"
 
 namespace vok::api {
 namespace {

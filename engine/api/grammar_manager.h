@@ -17,8 +17,8 @@
 
 #include "engine/api/grammar_item_expression.h"
 #include "engine/api/vok_status.h"
-#include "engine/core/grammar.h"
-#include "engine/core/label_tree.h"
+#include "engine/core/containers/label_tree.h"
+#include "engine/core/grammar/grammar.h"
 
 namespace vok::api {
 

@@ -4,8 +4,8 @@
 
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/SyllableLatticeEngine/sc_system.h"
-#include "engine/core/core_lm.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/lexicon/lexicon.h"
 
 namespace vok::api {
 

@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/core/grammar_owner.h"
+#include "engine/core/grammar/grammar_owner.h"
 
 namespace vok {
 class CLMBackendEngine;

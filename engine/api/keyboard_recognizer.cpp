@@ -10,7 +10,7 @@
 #include "engine/api/back_end_results.h"
 #include "engine/api/engine.h"
 #include "engine/api/result_queue.h"
-#include "engine/core/lex_tree.h"
+#include "engine/core/lexicon/lex_tree.h"
 
 namespace vok::api {
 namespace {

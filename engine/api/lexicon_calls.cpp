@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "engine/api/engine_data.h"
-#include "engine/core/core_lm.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/symbol_table.h"
-#include "engine/core/user_lexicon.h"
+#include "engine/core/containers/symbol_table.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/lexicon.h"
+#include "engine/core/lexicon/user_lexicon.h"
 
 namespace vok::api {
 

@@ -9,11 +9,11 @@
 #include "engine/api/back_end_results.h"
 #include "engine/api/engine.h"
 #include "engine/api/result_queue.h"
-#include "engine/core/core_lm.h"
-#include "engine/core/hwr_gesture_model.h"
-#include "engine/core/hwr_recognizer.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/handwriting/hwr_gesture_model.h"
+#include "engine/core/handwriting/hwr_recognizer.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "platform/folder_listing.h"
 
 namespace vok::api {

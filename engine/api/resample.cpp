@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 
 namespace vok::api {
 namespace {

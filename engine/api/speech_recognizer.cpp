@@ -14,12 +14,12 @@
 #include "engine/api/lexicon_calls.h"
 #include "engine/api/result_queue.h"
 #include "engine/api/shared_section.h"
-#include "engine/core/core_lm.h"
-#include "engine/core/grammar.h"
-#include "engine/core/hypothesis.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/page_lm.h"
+#include "engine/core/grammar/grammar.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/language_model/page_lm.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/lexicon.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace vok::api {
 namespace {

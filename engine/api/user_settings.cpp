@@ -1,6 +1,6 @@
 #include "engine/api/user_settings.h"
 
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 #include "platform/file_access.h"
 
 namespace vok::api {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/core/byte_order.h"
+#include "engine/core/files/byte_order.h"
 #include "platform/file_access.h"
 
 namespace vok::api {

@@ -7,8 +7,8 @@
 #include "engine/api/engine_defaults.h"
 #include "engine/api/shared_section.h"
 #include "engine/api/user_settings.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "platform/file_access.h"
 #include "platform/folder_listing.h"
 

@@ -9,8 +9,8 @@
 #include "engine/api/speech_recognizer.h"
 #include "engine/api/text_check.h"
 #include "engine/api/vok_library.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/text.h"
+#include "engine/core/files/text.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "platform/named_mutex.h"
 
 namespace vok::api {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/byte_order.h"
+#include "engine/core/files/byte_order.h"
 
 namespace vok::api {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/hwr_character_features.h"
-#include "engine/core/hwr_model.h"
+#include "engine/core/handwriting/hwr_character_features.h"
+#include "engine/core/handwriting/hwr_model.h"
 
 namespace build_hwr_models {
 

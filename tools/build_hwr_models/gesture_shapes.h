@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/hwr_gesture_model.h"
+#include "engine/core/handwriting/hwr_gesture_model.h"
 #include "tools/build_dictionaries/stroke_data.h"
 
 namespace build_hwr_models {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/stroke_list.h"
-#include "engine/core/hwr_character_features.h"
-#include "engine/core/hwr_ink_features.h"
+#include "engine/core/handwriting/hwr_character_features.h"
+#include "engine/core/handwriting/hwr_ink_features.h"
 #include "tools/build_dictionaries/ink_synthesis.h"
 
 namespace build_hwr_models {

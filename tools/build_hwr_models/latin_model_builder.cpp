@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "engine/core/hwr_code_mapping.h"
+#include "engine/core/handwriting/hwr_code_mapping.h"
 #include "tools/build_dictionaries/dictionary_builder.h"
 #include "tools/build_hwr_models/feature_samples.h"
 #include "tools/build_hwr_models/ink_samples.h"

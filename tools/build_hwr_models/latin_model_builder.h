@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/hwr_model.h"
+#include "engine/core/handwriting/hwr_model.h"
 #include "tools/build_hwr_models/model_builder.h"
 #include "tools/build_letter_templates/letter_corpus.h"
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <thread>
 
-#include "engine/core/hwr_code_mapping.h"
-#include "engine/core/testing/hwr_model_writer.h"
+#include "engine/core/handwriting/hwr_code_mapping.h"
+#include "engine/core/handwriting/testing/hwr_model_writer.h"
 #include "platform/file_access.h"
 #include "tools/build_hwr_models/gesture_shapes.h"
 #include "tools/build_hwr_models/language_statistics.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "engine/core/hwr_ink_features.h"
+#include "engine/core/handwriting/hwr_ink_features.h"
 #include "tools/build_dictionaries/dictionary_builder.h"
 #include "tools/build_dictionaries/ink_synthesis.h"
 #include "tools/build_hwr_models/feature_samples.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/hwr_model.h"
+#include "engine/core/handwriting/hwr_model.h"
 #include "tools/build_dictionaries/code_page_map.h"
 #include "tools/build_dictionaries/stroke_data.h"
 #include "tools/build_hwr_models/language_statistics.h"

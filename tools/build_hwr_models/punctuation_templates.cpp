@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "engine/core/hwr_gesture_model.h"
+#include "engine/core/handwriting/hwr_gesture_model.h"
 #include "tools/build_dictionaries/code_page_map.h"
 #include "tools/build_letter_templates/svg_font_glyphs.h"
 

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/core_lm.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/page_lm.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/language_model/page_lm.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "tools/build_language_data/code_page_text.h"
 #include "tools/build_language_data/held_out.h"
 #include "tools/build_language_data/language_model.h"

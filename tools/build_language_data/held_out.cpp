@@ -4,9 +4,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "engine/core/core_lm.h"
-#include "engine/core/log_score.h"
-#include "engine/core/page_lm.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/language_model/log_score.h"
+#include "engine/core/language_model/page_lm.h"
 #include "tools/build_language_data/source_text.h"
 
 namespace build_language_data {

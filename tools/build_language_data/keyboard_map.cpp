@@ -4,10 +4,10 @@
 #include <set>
 #include <span>
 
-#include "engine/core/lex_tree.h"
-#include "engine/core/resources.h"
-#include "engine/core/string_map.h"
-#include "engine/core/syllable_table.h"
+#include "engine/core/containers/string_map.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/syllable_table.h"
 #include "platform/file_access.h"
 
 namespace build_language_data {

@@ -7,11 +7,11 @@
 #include <span>
 #include <unordered_map>
 
-#include "engine/core/core_lm.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/log_score.h"
-#include "engine/core/page_lm.h"
-#include "engine/core/testing/lm_file_writers.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/language_model/log_score.h"
+#include "engine/core/language_model/page_lm.h"
+#include "engine/core/language_model/testing/lm_file_writers.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "platform/file_access.h"
 
 namespace build_language_data {

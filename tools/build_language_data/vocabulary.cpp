@@ -4,8 +4,8 @@
 #include <span>
 #include <sstream>
 
-#include "engine/core/lex_tree.h"
-#include "engine/core/syllable_table.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/syllable_table.h"
 #include "platform/file_access.h"
 #include "tools/build_language_data/pinyin.h"
 

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <tuple>
 
-#include "engine/core/log_score.h"
-#include "engine/core/page_lm.h"
+#include "engine/core/language_model/log_score.h"
+#include "engine/core/language_model/page_lm.h"
 
 namespace build_language_data {
 

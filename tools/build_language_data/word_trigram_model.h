@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/testing/lm_file_writers.h"
+#include "engine/core/language_model/testing/lm_file_writers.h"
 #include "tools/build_language_data/class_ngrams.h"
 
 namespace vok {

@@ -4,8 +4,8 @@
 
 #include "engine/SyllableLatticeEngine/converter_files.h"
 #include "engine/SyllableLatticeEngine/pc_system.h"
-#include "engine/core/resources.h"
-#include "engine/core/string_map.h"
+#include "engine/core/containers/string_map.h"
+#include "engine/core/files/resources.h"
 
 namespace tools {
 

@@ -5,7 +5,7 @@
 #include "engine/SyllableLatticeEngine/converter_files.h"
 #include "engine/api/data_folders.h"
 #include "engine/api/utterance_set_file.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 #include "platform/file_access.h"
 
 namespace make_engine_install {

@@ -7,9 +7,9 @@
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/SyllableLatticeEngine/p2h_system.h"
 #include "engine/SyllableLatticeEngine/pl_engine.h"
-#include "engine/core/hypothesis.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/string_map.h"
+#include "engine/core/containers/string_map.h"
+#include "engine/core/lexicon/lexicon.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace tools {
 

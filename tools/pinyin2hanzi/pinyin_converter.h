@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 
 namespace vok {
 class CLMBackendEngine;

@@ -5,11 +5,11 @@
 #include "engine/NetSearchEngine/hwr_code_conversion.h"
 #include "engine/SyllableLatticeEngine/handwriting_recognition_system.h"
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
-#include "engine/core/core_lm.h"
-#include "engine/core/hwr_recognizer.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/handwriting/hwr_recognizer.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/lexicon.h"
 
 namespace recognize_sentence {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/hwr_ink_features.h"
+#include "engine/core/handwriting/hwr_ink_features.h"
 
 namespace vok {
 class CHRecognitionSystem;

@@ -10,11 +10,11 @@
 #include "engine/api/data_folders.h"
 #include "engine/api/engine_defaults.h"
 #include "engine/api/engine_registry.h"
-#include "engine/core/core_lm.h"
-#include "engine/core/hypothesis.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/page_lm.h"
-#include "engine/core/stopwatch.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/language_model/page_lm.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/search/hypothesis.h"
+#include "engine/core/search/stopwatch.h"
 #include "platform/registry_store.h"
 
 namespace recognize_speech {

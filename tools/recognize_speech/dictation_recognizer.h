@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/Vastel/vastel_system.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 
 namespace vok {
 class CLMBackendEngine;

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 #include "platform/file_access.h"
 #include "tools/build_language_data/pinyin.h"
 #include "tools/build_language_data/vocabulary.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 #include "platform/file_access.h"
 #include "tools/train_acoustic_model/byte_quantiser.h"
 #include "tools/train_acoustic_model/corpus_list.h"

@@ -8,7 +8,7 @@
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
 #include "engine/LIB_C_rHMMDataBase/tests/hmm_test_support.h"
 #include "engine/LIB_C_rHMMDataBase/tests/test_signals.h"
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
 
 namespace {
 

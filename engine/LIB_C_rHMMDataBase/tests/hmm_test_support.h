@@ -11,7 +11,7 @@
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
 #include "engine/LIB_C_rHMMDataBase/testing/synthetic_hmm_model.h"
 #include "engine/LIB_C_rHMMDataBase/tests/unique_path.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 
 namespace hmm_test_support {
 

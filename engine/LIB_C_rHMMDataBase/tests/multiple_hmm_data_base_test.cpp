@@ -2,7 +2,7 @@
 
 #include "engine/LIB_C_rHMMDataBase/c_r_multiple_hmm_data_base.h"
 #include "engine/LIB_C_rHMMDataBase/tests/hmm_test_support.h"
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "engine/LIB_C_rHMMDataBase/c_r_front_end.h"
 #include "engine/NetSearchEngine/acoustic_models.h"
 #include "engine/NetSearchEngine/testing/scripted_hmm_data_base.h"
-#include "engine/core/resources.h"
-#include "engine/core/syllable_table.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/lexicon/syllable_table.h"
 
 namespace vok_testing {
 

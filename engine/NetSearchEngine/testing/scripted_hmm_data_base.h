@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/LIB_C_rHMMDataBase/c_r_abstract_hmm_data_base.h"
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
 
 namespace vok_testing {
 

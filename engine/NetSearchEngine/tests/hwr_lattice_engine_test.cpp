@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "engine/NetSearchEngine/tests/hwr_test_support.h"
+#include "engine/core/handwriting/testing/hwr_model_writer.h"
+#include "engine/core/handwriting/testing/hwr_stroke_file_writer.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/lexicon.h"
+#include "engine/core/search/back_trace_table.h"
 #include "engine/core/tests/test_support.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/testing/hwr_model_writer.h"
-#include "engine/core/testing/hwr_stroke_file_writer.h"
 #include "platform/file_access.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/testing/hwr_stroke_file_writer.h"
+#include "engine/core/handwriting/testing/hwr_stroke_file_writer.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/hwr_recognizer.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
+#include "engine/core/handwriting/hwr_recognizer.h"
+#include "engine/core/lexicon/lexicon.h"
 
 namespace vok_test {
 

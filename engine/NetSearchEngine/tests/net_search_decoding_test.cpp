@@ -10,8 +10,8 @@
 #include "engine/LIB_C_rHMMDataBase/tests/spec_file.h"
 #include "engine/NetSearchEngine/tests/net_search_test_support.h"
 #include "engine/NetSearchEngine/utterance_source.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/hypothesis.h"
+#include "engine/core/search/back_trace_table.h"
+#include "engine/core/search/hypothesis.h"
 #include "engine/core/tests/test_support.h"
 
 namespace vok_test {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/NetSearchEngine/tests/net_search_test_support.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/grammar_unit.h"
+#include "engine/core/grammar/grammar_unit.h"
+#include "engine/core/search/back_trace_table.h"
 #include "engine/core/tests/test_support.h"
 
 namespace vok_test {

@@ -12,13 +12,13 @@
 
 #include "engine/NetSearchEngine/net_search_engine.h"
 #include "engine/NetSearchEngine/testing/scripted_acoustics.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/grammar.h"
-#include "engine/core/grammar_owner.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/messages.h"
-#include "engine/core/resources.h"
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/grammar/grammar.h"
+#include "engine/core/grammar/grammar_owner.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/search/back_trace_table.h"
 #include "engine/core/tests/test_support.h"
 
 namespace vok_test {

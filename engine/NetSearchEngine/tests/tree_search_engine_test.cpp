@@ -15,7 +15,7 @@
 #include "engine/NetSearchEngine/utterance_source.h"
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
 #include "engine/api/wave_file.h"
-#include "engine/core/lex_tree.h"
+#include "engine/core/lexicon/lex_tree.h"
 
 namespace {
 

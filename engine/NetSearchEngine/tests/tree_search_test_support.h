@@ -15,10 +15,10 @@
 #include "engine/NetSearchEngine/tests/flat_viterbi.h"
 #include "engine/NetSearchEngine/tests/net_search_test_support.h"
 #include "engine/NetSearchEngine/tree_search_engine.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/hypothesis.h"
-#include "engine/core/messages.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/search/back_trace_table.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace vok_test {
 

@@ -7,8 +7,8 @@
 
 #include "engine/SyllableLatticeEngine/stack_decoder.h"
 #include "engine/SyllableLatticeEngine/testing/language_fixture.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/hypothesis.h"
+#include "engine/core/search/back_trace_table.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace vok_testing {
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/core_lm.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/lexicon.h"
 
 namespace vok {
 class BackTraceTable;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/string_map.h"
+#include "engine/core/containers/string_map.h"
+#include "engine/core/search/back_trace_table.h"
 
 namespace {
 

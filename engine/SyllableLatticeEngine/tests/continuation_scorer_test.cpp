@@ -16,8 +16,8 @@
 
 #include "engine/SyllableLatticeEngine/testing/language_fixture.h"
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
-#include "engine/core/core_lm.h"
-#include "engine/core/lexicon.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/lexicon/lexicon.h"
 
 namespace {
 

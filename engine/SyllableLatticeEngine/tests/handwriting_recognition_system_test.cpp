@@ -11,9 +11,9 @@
 #include "engine/NetSearchEngine/tests/hwr_test_support.h"
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
-#include "engine/core/hypothesis.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/search/hypothesis.h"
 #include "engine/core/tests/test_support.h"
 
 namespace {

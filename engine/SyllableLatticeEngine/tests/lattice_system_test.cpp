@@ -12,10 +12,10 @@
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
 #include "engine/SyllableLatticeEngine/word_lattice_engine.h"
-#include "engine/core/grammar.h"
-#include "engine/core/grammar_unit.h"
-#include "engine/core/hypothesis.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/grammar/grammar.h"
+#include "engine/core/grammar/grammar_unit.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "engine/SyllableLatticeEngine/testing/language_fixture.h"
-#include "engine/core/core_lm.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/messages.h"
-#include "engine/core/page_lm.h"
-#include "engine/core/resources.h"
-#include "engine/core/testing/lm_file_writers.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/language_model/page_lm.h"
+#include "engine/core/language_model/testing/lm_file_writers.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "engine/core/tests/test_support.h"
 
 namespace vok_test {

@@ -14,12 +14,12 @@
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/SyllableLatticeEngine/pl_engine.h"
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
-#include "engine/core/core_lm.h"
-#include "engine/core/hypothesis.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/resources.h"
-#include "engine/core/string_map.h"
-#include "engine/core/syllable_table.h"
+#include "engine/core/containers/string_map.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/syllable_table.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace {
 

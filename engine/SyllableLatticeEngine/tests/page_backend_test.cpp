@@ -11,11 +11,11 @@
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/SyllableLatticeEngine/stack_decoder.h"
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/cache_lm.h"
-#include "engine/core/hypothesis.h"
-#include "engine/core/log_score.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/language_model/cache_lm.h"
+#include "engine/core/language_model/log_score.h"
+#include "engine/core/search/back_trace_table.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/SyllableLatticeEngine/sc_system.h"
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/resources.h"
-#include "engine/core/string_map.h"
+#include "engine/core/containers/string_map.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/lexicon/lexicon.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/resources.h"
-#include "engine/core/string_map.h"
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/string_map.h"
+#include "engine/core/containers/symbol_table.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/search/back_trace_table.h"
 
 namespace {
 

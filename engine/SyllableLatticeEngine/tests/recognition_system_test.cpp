@@ -12,8 +12,8 @@
 #include "engine/SyllableLatticeEngine/language_system.h"
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
-#include "engine/core/hypothesis.h"
-#include "engine/core/lex_tree.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace {
 

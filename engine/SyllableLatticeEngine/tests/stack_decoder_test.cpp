@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
-#include "engine/core/hypothesis.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace {
 

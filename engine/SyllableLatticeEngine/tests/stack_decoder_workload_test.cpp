@@ -13,8 +13,8 @@
 #include "engine/SyllableLatticeEngine/stack_decoder.h"
 #include "engine/SyllableLatticeEngine/testing/decoder_workload.h"
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
+#include "engine/core/search/back_trace_table.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
 #include "engine/SyllableLatticeEngine/word_lattice_engine.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/hypothesis.h"
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/search/back_trace_table.h"
+#include "engine/core/search/hypothesis.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 
 #include "engine/SyllableLatticeEngine/grammar_span_finder.h"
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
-#include "engine/core/back_trace_table.h"
-#include "engine/core/grammar.h"
-#include "engine/core/grammar_owner.h"
-#include "engine/core/resources.h"
-#include "engine/core/string_map.h"
+#include "engine/core/containers/string_map.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/grammar/grammar.h"
+#include "engine/core/grammar/grammar_owner.h"
+#include "engine/core/search/back_trace_table.h"
 
 namespace {
 

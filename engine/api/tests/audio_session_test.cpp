@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/byte_order.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/byte_order.h"
+#include "engine/core/files/messages.h"
 #include "tests/support/temporary_directory.h"
 #if !defined(_WIN32)
 #include "tests/support/file_size_limit.h"

@@ -7,12 +7,12 @@
 #include <set>
 #include <sstream>
 
-#include "engine/core/core_lm.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/page_lm.h"
-#include "engine/core/string_map.h"
-#include "engine/core/testing/lm_file_writers.h"
+#include "engine/core/containers/string_map.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/language_model/page_lm.h"
+#include "engine/core/language_model/testing/lm_file_writers.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/lexicon.h"
 
 namespace vok::api::testing {
 

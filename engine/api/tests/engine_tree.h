@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/api/utterance_set_header.h"
-#include "engine/core/testing/lm_file_writers.h"
+#include "engine/core/language_model/testing/lm_file_writers.h"
 
 namespace vok::api::testing {
 

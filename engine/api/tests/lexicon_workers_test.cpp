@@ -12,9 +12,9 @@
 #include "engine/api/tests/library_on_tree.h"
 #include "engine/api/tests/scripted_windows.h"
 #include "engine/api/vok_library.h"
-#include "engine/core/core_lm.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/user_lexicon.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/lexicon/lexicon.h"
+#include "engine/core/lexicon/user_lexicon.h"
 #include "platform/named_mutex.h"
 
 namespace vok::api {

@@ -17,7 +17,7 @@
 #include "engine/api/tests/result_reading.h"
 #include "engine/api/tests/scripted_windows.h"
 #include "engine/api/vok_library.h"
-#include "engine/core/hwr_gesture_model.h"
+#include "engine/core/handwriting/hwr_gesture_model.h"
 
 namespace vok::api {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "engine/core/hwr_gesture_model.h"
-#include "engine/core/hwr_model.h"
-#include "engine/core/testing/hwr_model_writer.h"
+#include "engine/core/handwriting/hwr_gesture_model.h"
+#include "engine/core/handwriting/hwr_model.h"
+#include "engine/core/handwriting/testing/hwr_model_writer.h"
 
 namespace vok::api::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/api/tests/engine_tree.h"
-#include "engine/core/hwr_ink_features.h"
+#include "engine/core/handwriting/hwr_ink_features.h"
 
 namespace vok::api::testing {
 

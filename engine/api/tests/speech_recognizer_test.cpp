@@ -30,7 +30,7 @@
 #include "engine/api/utterance_set_file.h"
 #include "engine/api/vok_library.h"
 #include "engine/api/wave_file.h"
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 #include "tools/train_command_models/testing/trained_command_models.h"
 #include "engine/core/tests/test_support.h"
 

@@ -7,7 +7,7 @@
 #include "engine/api/hit_ratio.h"
 #include "engine/api/line_index.h"
 #include "engine/api/utterance_set_file.h"
-#include "engine/core/byte_order.h"
+#include "engine/core/files/byte_order.h"
 #include "platform/file_access.h"
 #include "tests/support/temporary_directory.h"
 

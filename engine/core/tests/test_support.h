@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-#include "engine/core/messages.h"
+#include "engine/core/files/messages.h"
 
 namespace vok_test {
 

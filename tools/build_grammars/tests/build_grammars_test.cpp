@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/grammar.h"
-#include "engine/core/grammar_owner.h"
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
+#include "engine/core/grammar/grammar.h"
+#include "engine/core/grammar/grammar_owner.h"
 #include "tools/build_grammars/grammar_sources.h"
 #include "tools/build_language_data/code_page_text.h"
 #include "tools/build_language_data/vocabulary.h"

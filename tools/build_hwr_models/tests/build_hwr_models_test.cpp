@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/hwr_code_mapping.h"
-#include "engine/core/hwr_gesture_model.h"
-#include "engine/core/hwr_model.h"
-#include "engine/core/hwr_radical_scorer.h"
-#include "engine/core/hwr_recognizer.h"
-#include "engine/core/testing/hwr_model_writer.h"
+#include "engine/core/handwriting/hwr_code_mapping.h"
+#include "engine/core/handwriting/hwr_gesture_model.h"
+#include "engine/core/handwriting/hwr_model.h"
+#include "engine/core/handwriting/hwr_radical_scorer.h"
+#include "engine/core/handwriting/hwr_recognizer.h"
+#include "engine/core/handwriting/testing/hwr_model_writer.h"
 #include "tests/support/temporary_directory.h"
 #include "tools/build_hwr_models/gesture_shapes.h"
 #include "tools/build_hwr_models/ink_samples.h"

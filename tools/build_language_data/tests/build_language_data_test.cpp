@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/api/homophone_map.h"
-#include "engine/core/lex_tree.h"
-#include "engine/core/syllable_table.h"
+#include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/syllable_table.h"
 #include "tools/build_language_data/code_page_text.h"
 #include "tools/build_language_data/homophone_map.h"
 #include "tools/build_language_data/pinyin.h"

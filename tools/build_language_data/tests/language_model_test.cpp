@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/core_lm.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/page_lm.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/language_model/page_lm.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "tools/build_language_data/class_ngrams.h"
 #include "tools/build_language_data/code_page_text.h"
 #include "tools/build_language_data/held_out.h"

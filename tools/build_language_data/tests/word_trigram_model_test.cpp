@@ -9,10 +9,10 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/core/core_lm.h"
-#include "engine/core/lexicon.h"
-#include "engine/core/page_lm.h"
-#include "engine/core/semi_class_trigram.h"
+#include "engine/core/language_model/core_lm.h"
+#include "engine/core/language_model/page_lm.h"
+#include "engine/core/language_model/semi_class_trigram.h"
+#include "engine/core/lexicon/lexicon.h"
 #include "tools/build_language_data/code_page_text.h"
 #include "tools/build_language_data/language_model.h"
 #include "tools/build_language_data/ngram_statistics.h"

@@ -10,8 +10,8 @@
 #include "engine/api/tests/scripted_windows.h"
 #include "engine/api/utterance_set_file.h"
 #include "engine/api/vok_library.h"
-#include "engine/core/resources.h"
-#include "engine/core/string_map.h"
+#include "engine/core/containers/string_map.h"
+#include "engine/core/files/resources.h"
 #include "platform/registry_store.h"
 #include "tests/support/temporary_directory.h"
 

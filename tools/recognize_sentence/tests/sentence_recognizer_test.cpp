@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include "engine/SyllableLatticeEngine/testing/language_fixture.h"
-#include "engine/core/hwr_code_mapping.h"
-#include "engine/core/hwr_model.h"
-#include "engine/core/testing/hwr_model_writer.h"
+#include "engine/core/handwriting/hwr_code_mapping.h"
+#include "engine/core/handwriting/hwr_model.h"
+#include "engine/core/handwriting/testing/hwr_model_writer.h"
 #include "engine/core/tests/test_support.h"
 #include "platform/file_access.h"
 

@@ -6,9 +6,9 @@
 
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
 #include "engine/Vastel/check_hmm_resource_version.h"
-#include "engine/core/resources.h"
-#include "engine/core/syllable_table.h"
-#include "engine/core/symbol_table.h"
+#include "engine/core/containers/symbol_table.h"
+#include "engine/core/files/resources.h"
+#include "engine/core/lexicon/syllable_table.h"
 #include "tools/build_language_data/vocabulary.h"
 #include "tools/train_acoustic_model/model_file.h"
 #include "tools/train_acoustic_model/tests/known_model.h"

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "engine/core/resources.h"
+#include "engine/core/files/resources.h"
 #include "tools/train_acoustic_model/acoustic_training.h"
 #include "tools/train_acoustic_model/byte_quantiser.h"
 #include "tools/train_acoustic_model/code_book.h"
