@@ -197,7 +197,7 @@ TEST(ConfusionLatticeEngineTest, ReadsTheConfusionFileAndReportsItsMemory) {
   EXPECT_EQ(engine.GetMemoryUsage(), engine.confusion_map()->MemoryUse() + 620);
   std::FILE* header = vok_test::ScratchStream();
   engine.PrintHeaderTo(header);
-  const std::string text = vok_test::CapturedLog::ReadAll(header);
+  const std::string text = vok_test::ReadWholeStream(header);
   std::fclose(header);
   EXPECT_NE(text.find("Confusion memory:"), std::string::npos);
   EXPECT_NE(text.find("Total memory:                        " + std::to_string(engine.GetMemoryUsage())),

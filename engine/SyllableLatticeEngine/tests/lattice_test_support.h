@@ -89,11 +89,6 @@ inline void PutSmallLanguageOptions(const SmallLanguage& language, vok::Resource
   options->Put("LMBackend", "CoreLMFile", language.model_path.c_str());
 }
 
-// Sends the log to a temporary file while the object lives.
-// The log written to a file of the test's own and read back as text. A
-// named file in the test folder rather than tmpfile(), whose Windows runtime
-// takes its files from a folder all processes share and may give none; the
-// log then went elsewhere unnoticed.
 // A binary copy the system could not write: announced in the log, never as
 // done, and reported with its name.
 inline void ExpectBinaryCopyRefused(const std::string& log, const std::string& errors,
@@ -103,41 +98,32 @@ inline void ExpectBinaryCopyRefused(const std::string& log, const std::string& e
   EXPECT_NE(errors.find("Cannot write the binary copy [" + binary + "]"), std::string::npos) << binary;
 }
 
+// Sends the log to a scratch file of the test's own while the object lives;
+// Clear starts a new one.
 class CapturedLog {
  public:
-  CapturedLog() : path_(LatticeTempPath("log.txt")) { Open(); }
-  ~CapturedLog() {
-    vok::SetLogStream(nullptr);
-    if (file_) std::fclose(file_);
-    std::remove(path_.c_str());
-  }
+  CapturedLog() { Open(); }
+  ~CapturedLog() { Close(); }
   CapturedLog(const CapturedLog&) = delete;
   CapturedLog& operator=(const CapturedLog&) = delete;
-  std::string Text() const { return ReadAll(file_); }
+  std::string Text() const { return ReadWholeStream(file_); }
   void Clear() {
-    vok::SetLogStream(nullptr);
-    if (file_) std::fclose(file_);
+    Close();
     Open();
-  }
-  static std::string ReadAll(std::FILE* f) {
-    if (!f) return std::string();
-    std::fflush(f);
-    std::rewind(f);
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    return text;
   }
 
  private:
   void Open() {
-    file_ = std::fopen(path_.c_str(), "w+b");
-    EXPECT_NE(file_, nullptr) << path_;
+    file_ = ScratchStream();
+    EXPECT_NE(file_, nullptr);
     vok::SetLogStream(file_);
   }
+  void Close() {
+    vok::SetLogStream(nullptr);
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+  }
 
-  std::string path_;
   std::FILE* file_ = nullptr;
 };
 

@@ -207,7 +207,7 @@ TEST_F(WordLatticeEngineTest, ReportsAndHeader) {
   engine.PrintHeaderTo(header);
   const std::string rule(49, '-');
   EXPECT_EQ(
-      vok_test::CapturedLog::ReadAll(header),
+      vok_test::ReadWholeStream(header),
       "\nLattice engine header\n" + rule + "\nMemory usage:                        616\n" + rule + "\n");
   std::fclose(header);
 }

@@ -41,6 +41,20 @@ inline std::FILE* ScratchStream() {
 #endif
 }
 
+// Everything written to the stream so far; its position stays where it was.
+inline std::string ReadWholeStream(std::FILE* stream) {
+  if (!stream) return std::string();
+  std::fflush(stream);
+  const long here = std::ftell(stream);
+  std::rewind(stream);
+  std::string text;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, n);
+  std::fseek(stream, here, SEEK_SET);
+  return text;
+}
+
 // Sends the printers' standard output and error stream to temporary files for
 // the life of the object.
 class CapturedMessages {
@@ -54,22 +68,10 @@ class CapturedMessages {
   CapturedMessages(const CapturedMessages&) = delete;
   CapturedMessages& operator=(const CapturedMessages&) = delete;
 
-  std::string Output() const { return ReadAll(out_); }
-  std::string Errors() const { return ReadAll(err_); }
+  std::string Output() const { return ReadWholeStream(out_); }
+  std::string Errors() const { return ReadWholeStream(err_); }
 
  private:
-  static std::string ReadAll(std::FILE* f) {
-    if (!f) return std::string();
-    std::fflush(f);
-    const long here = std::ftell(f);
-    std::rewind(f);
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fseek(f, here, SEEK_SET);
-    return text;
-  }
   std::FILE* out_;
   std::FILE* err_;
 };
@@ -85,16 +87,7 @@ class CapturedLogStream {
   CapturedLogStream(const CapturedLogStream&) = delete;
   CapturedLogStream& operator=(const CapturedLogStream&) = delete;
 
-  std::string Text() const {
-    if (!file_) return std::string();
-    std::fflush(file_);
-    std::rewind(file_);
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0) text.append(buffer, n);
-    return text;
-  }
+  std::string Text() const { return ReadWholeStream(file_); }
 
  private:
   std::FILE* file_;

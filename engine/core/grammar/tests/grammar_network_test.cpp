@@ -46,27 +46,6 @@ std::multiset<std::string> Arcs(const GrammarUnit& unit) {
   return arcs;
 }
 
-class CapturedLog {
- public:
-  CapturedLog() : file_(vok_test::ScratchStream()) { vok::SetLogStream(file_); }
-  ~CapturedLog() {
-    vok::SetLogStream(nullptr);
-    std::fclose(file_);
-  }
-  std::string Text() {
-    std::fflush(file_);
-    std::rewind(file_);
-    std::string text;
-    char buffer[1024];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0) text.append(buffer, n);
-    return text;
-  }
-
- private:
-  std::FILE* file_;
-};
-
 TEST(GrammarUnitTest, NewUnitHasStartAndEndNode) {
   GrammarUnit unit("TOP", nullptr);
   EXPECT_STREQ(unit.name(), "TOP");
@@ -292,7 +271,7 @@ TEST(GrammarUnitTest, DumpsNameEveryKindOfLabel) {
   unit.AddTransition(unit.start_node(), unit.end_node(), vok::kLabelFiller, 0);
   unit.AddTransition(unit.start_node(), unit.end_node(), 7, 0);
   unit.AddTransition(unit.start_node(), unit.end_node(), vok::NonterminalLabel(3), 0);
-  CapturedLog log;
+  vok_test::CapturedLogStream log;
   unit.Dump(&words, &units);
   EXPECT_EQ(log.Text(),
             "Node: 0\n"
@@ -312,7 +291,7 @@ TEST(GrammarUnitTest, LinkDumpListsNextAndPrevious) {
   auto* middle = static_cast<UnitNode*>(unit.NewNode());
   unit.AddTransition(unit.start_node(), middle, vok::kLabelEmpty, 0);
   unit.AddTransition(middle, unit.end_node(), vok::kLabelFiller, 2);
-  CapturedLog log;
+  vok_test::CapturedLogStream log;
   middle->DumpLinks(nullptr, nullptr);
   EXPECT_EQ(log.Text(),
             "# Next: 1\n# Prev: 1\nNext:\n"
@@ -359,7 +338,7 @@ TEST(NetNodeTest, FlagSkipsTransitionsWithAnItemLabel) {
   empty.source = &from;
   empty.target = &to;
   empty.weight = -3;
-  CapturedLog log;
+  vok_test::CapturedLogStream log;
   item.Dump(&models, nullptr);
   plain.Dump(nullptr, nullptr);
   empty.Dump(&models, nullptr);

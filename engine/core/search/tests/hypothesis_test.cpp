@@ -190,29 +190,8 @@ TEST(CAlternativeList, StableDescendingAndBounded) {
   EXPECT_EQ(list.Add(5000, 0), -1);
 }
 
-class LogCapture {
- public:
-  LogCapture() : log_(vok_test::ScratchStream()) { vok::SetLogStream(log_); }
-  ~LogCapture() {
-    vok::SetLogStream(nullptr);
-    std::fclose(log_);
-  }
-  std::string Text() {
-    std::fflush(log_);
-    std::rewind(log_);
-    std::string text;
-    char buffer[1024];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, log_)) > 0) text.append(buffer, n);
-    return text;
-  }
-
- private:
-  std::FILE* log_;
-};
-
 TEST(TimingStats, PrintsOnlyWhatWasMeasured) {
-  LogCapture log;
+  vok_test::CapturedLogStream log;
   vok::TimingStats stats;
   stats.Start();
   stats.Stop();
