@@ -126,13 +126,8 @@ const char* SymbolTable::GetName(int id) const {
 }
 
 int SymbolTable::Remove(const char* name) {
-  const int id = Find(name);
+  const int id = RemoveKeepingId(name);
   if (id < 0) return -1;
-  Entry* entry = ids_[id];
-  Entry** link = &buckets_[BucketHash(entry->name, static_cast<uint32_t>(bucket_count_))];
-  while (*link && *link != entry) link = &(*link)->next;
-  if (*link) *link = entry->next;
-  ids_[id] = nullptr;
   --count_;
   for (int i = id; i < count_; ++i) {
     ids_[i] = ids_[i + 1];
