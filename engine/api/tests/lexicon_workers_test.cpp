@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/data_folders.h"
 #include "engine/api/shared_section.h"
 #include "engine/api/tests/engine_tree.h"
 #include "engine/api/tests/library_on_tree.h"
@@ -197,9 +198,10 @@ TEST_F(LexiconWorkersTest, TheScriptConverterReadsTheEnginesStore) {
     const char* text = store.GetValue(section, key);
     return std::string(text ? text : "");
   };
-  const std::string data = tree_.Path("Data");
+  // Folders of the layout join with its separator, files in a folder with '/'.
+  const std::string data = tree_.root() + kFolderSeparator + "Data";
   EXPECT_EQ(value("CPCSystem", "GBToBig5MapFile"), data + "/G2bchar.tab");
-  EXPECT_EQ(value("LMBackend", "BinaryLexiconFile"), tree_.Path("Data/China") + "/Lexicon");
+  EXPECT_EQ(value("LMBackend", "BinaryLexiconFile"), data + kFolderSeparator + "China/Lexicon");
   EXPECT_EQ(value("LMBackend", "WordInsertionPenalty"), "-60");
   EXPECT_EQ(Id(kZhongGuo), 6);
   for (const auto& [simplified, traditional] : testing::ScriptConverterWords()) {
