@@ -107,9 +107,11 @@ TEST_F(FileAccessTest, ModuleFileOfALongPathComesWhole) {
   const std::string expected = (folder / "PROBE.DLL").string();
   ASSERT_GE(file->size(), expected.size());
   EXPECT_EQ(file->substr(file->size() - expected.size()), expected);
-  std::error_code ignored;
-  std::filesystem::remove_all(L"\\\\?\\" + (directory_.path() / "a_folder_name_of_forty_characters_each__").wstring(),
-                              ignored);
+  // A path this long is reached only in its "\\?\" form, which the file
+  // system library does not take: the tree goes from the deepest folder up.
+  EXPECT_TRUE(DeleteFileW((L"\\\\?\\" + (folder / "PROBE.DLL").wstring()).c_str()));
+  for (; folder != directory_.path(); folder = folder.parent_path())
+    EXPECT_TRUE(RemoveDirectoryW((L"\\\\?\\" + folder.wstring()).c_str())) << folder.string();
 }
 #endif
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -21,14 +22,16 @@ class TemporaryDirectory {
     static std::atomic<unsigned> counter{0};
     std::ostringstream name;
     // The process id keeps apart the folders of test processes that ctest
-    // runs side by side (their objects may well sit at the same address).
+    // runs side by side (their objects may well sit at the same address); the
+    // random number those of runs one after another (wine gives its processes
+    // the same few ids again), should a run have left its folder behind.
 #if defined(_WIN32)
     const long process = static_cast<long>(_getpid());
 #else
     const long process = static_cast<long>(getpid());
 #endif
     name << "wrendle-test-" << std::hex << process << '-' << reinterpret_cast<std::uintptr_t>(this) << '-'
-         << counter++;
+         << counter++ << '-' << std::random_device{}();
     path_ = std::filesystem::temp_directory_path() / name.str();
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
