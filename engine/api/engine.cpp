@@ -9,15 +9,15 @@ CEngine::~CEngine() {
   speech.reset();
   pen.reset();
   keyboard.reset();
-  grammars.reset();
+  resources.reset();
   grammar_recognizer.reset();
-  // The back end lets go of the data set's lexicon before it goes.
+  grammars.reset();
+  // The back end lets go of the data set's lexicon before that goes.
   if (backend) backend->SetLexicon(nullptr);
   data.reset();
   backend.reset();
   script_converter.reset();
   homophones.reset();
-  resources.reset();
 }
 
 std::uint32_t CEngine::NextSequence(std::uint32_t kind) {

@@ -1,8 +1,9 @@
 // One started engine: its members in the order the engine keeps them (the
 // `Resources` store, the speech, keyboard and pen recognizers, the
 // language-model back end, the grammar recognizer, the script converter, the
-// grammar manager, the shared data set, the result queue, the homophone map)
-// and the counters that number the requests of each recognizer kind.
+// grammar manager, the shared data set, the result queue, the homophone map,
+// the critical section of the sequence counters and a word set to -1) and the
+// counters that number the requests of each recognizer kind.
 #pragma once
 
 #include <cstdint>
@@ -29,11 +30,11 @@ namespace vok::api {
 class CEngine {
  public:
   CEngine() = default;
-  // Shut-down order: the speech recognizer's threads end first (they feed
-  // the queue), then the queue (its thread joined), then the recognizers
-  // whose requests it ran, the grammars, the data set, the back end whose
-  // models the data set's lexicon is bound to, the script converter and the
-  // map; the store, which every part read from, goes last.
+  // Shut-down order: listening stops and the queue goes (its thread joined),
+  // then the speech, pen and keyboard recognizers, the store, the grammar
+  // recognizer, the grammar manager, the data set, the back end (which lets
+  // go of the data set's lexicon first), the script converter and the
+  // homophone map. Nothing left after the recognizers reads the store again.
   ~CEngine();
   CEngine(const CEngine&) = delete;
   CEngine& operator=(const CEngine&) = delete;
@@ -60,6 +61,14 @@ class CEngine {
   std::unique_ptr<CResultQueue> queue;
   std::unique_ptr<CHomophoneMap> homophones;
 
+ private:
+  // The critical section of the sequence counters.
+  std::mutex sequence_mutex_;
+
+ public:
+  // Set to -1 when the engine is made; no operation reads or changes it.
+  std::int32_t word = -1;
+
   // The lexicon, the language models and the back end's decoder serve one
   // run at a time: back ends of queued requests, lexicon lookups and edits,
   // text conversions. Taken after a controller's own guard, never before.
@@ -70,7 +79,6 @@ class CEngine {
   HypothesesTable hypotheses;
 
  private:
-  std::mutex sequence_mutex_;
   std::uint32_t sequences_[3] = {0, 0, 0};
 };
 

@@ -9,18 +9,27 @@
 
 namespace vok::api {
 
-CGrammarRecognizer::CGrammarRecognizer(const vok::Resources& resources, vok::CLexicon* lexicon,
-                                       vok::CoreLM* core, vok::PageLM* page, std::mutex& language)
-    : language_(language),
-      lexicon_(lexicon),
-      back_end_(std::make_unique<vok::CLMBackendEngine>(resources, lexicon, core, page)),
+CGrammarRecognizer::CGrammarRecognizer(const vok::Resources& resources, vok::CoreLM* core, vok::PageLM* page,
+                                       std::mutex& language)
+    : CRecognizer(kKind),
+      language_(language),
+      lexicon_(nullptr),
+      back_end_(std::make_unique<vok::CLMBackendEngine>(resources, nullptr, core, page)),
       system_(std::make_unique<vok::CSCSystem>(resources, back_end_.get())) {}
+
+void CGrammarRecognizer::SetLexicon(vok::CLexicon* lexicon) {
+  std::lock_guard<std::mutex> section(critical_section_);
+  lexicon_ = lexicon;
+  back_end_->SetLexicon(lexicon);
+  system_->SetLexicon(lexicon);
+}
 
 CGrammarRecognizer::~CGrammarRecognizer() = default;
 
 std::optional<std::vector<std::uint16_t>> CGrammarRecognizer::TextToWordIds(const char* text) {
   if (text == nullptr || *text == '\0') return std::nullopt;
   std::lock_guard<std::mutex> section(critical_section_);
+  if (lexicon_ == nullptr) return std::nullopt;
   std::lock_guard<std::mutex> language(language_);
   if (vok::CoreLM* core = back_end_->core()) {
     core->SetWordProbWeight(kWordProbWeight);

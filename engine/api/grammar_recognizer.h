@@ -1,6 +1,8 @@
-// The grammar recognizer: turns a text into the lexicon's words through the
-// character-sequence system on a copy of the language-model back end (the
-// engine's lexicon and models, a stack decoder of its own). The best reading
+// The grammar recognizer, the controller of kind -1: turns a text into the
+// lexicon's words through the character-sequence system on a copy of the
+// language-model back end (the engine's lexicon and models, a stack decoder
+// of its own). It runs no queued request: the base's Recognize leaves its
+// result slots empty. The best reading
 // wins, so a text splits where the language model likes it, not by the
 // longest words from the left. It is also the owner of the grammar manager's
 // grammars: a grammar word that is no lexicon entry becomes the words of its
@@ -16,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/api/recognizer.h"
 #include "engine/core/grammar/grammar_owner.h"
 
 namespace vok {
@@ -29,7 +32,7 @@ class Resources;
 
 namespace vok::api {
 
-class CGrammarRecognizer final : public vok::GrammarOwner {
+class CGrammarRecognizer final : public CRecognizer, public vok::GrammarOwner {
  public:
   static constexpr std::int32_t kKind = -1;
   // The constants of a conversion.
@@ -40,10 +43,11 @@ class CGrammarRecognizer final : public vok::GrammarOwner {
   // The most words a reading is taken with.
   static constexpr int kMaxWords = 200;
 
-  // The back end's copy shares `lexicon` and the models (the page model may
-  // be null); `language` is the engine's lock over them.
-  CGrammarRecognizer(const vok::Resources& resources, vok::CLexicon* lexicon, vok::CoreLM* core,
-                     vok::PageLM* page, std::mutex& language);
+  // The back end's copy shares the models (the page model may be null);
+  // `language` is the engine's lock over them. The lexicon comes with the
+  // shared data set, later: SetLexicon.
+  CGrammarRecognizer(const vok::Resources& resources, vok::CoreLM* core, vok::PageLM* page,
+                     std::mutex& language);
   ~CGrammarRecognizer() override;
   CGrammarRecognizer(const CGrammarRecognizer&) = delete;
   CGrammarRecognizer& operator=(const CGrammarRecognizer&) = delete;
@@ -52,6 +56,8 @@ class CGrammarRecognizer final : public vok::GrammarOwner {
   // empty text, a text with characters that make no word, or one longer than
   // the system takes).
   std::optional<std::vector<std::uint16_t>> TextToWordIds(const char* text);
+  // The shared data set's lexicon, for the back end's copy and the system.
+  void SetLexicon(vok::CLexicon* lexicon);
 
   const vok::SymbolTable* LexiconWords() const override;
   int DecodeWordIds(const char* text, std::uint16_t* ids, int capacity) override;

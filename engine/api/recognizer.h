@@ -46,18 +46,21 @@ struct VokRequest {
   bool answered = false;
 };
 
+// The base of the keyboard (kind 0), speech (1), pen (2) and grammar (-1)
+// controllers.
 class CRecognizer {
  public:
-  explicit CRecognizer(std::uint32_t kind) : kind_(kind) {}
+  explicit CRecognizer(std::int32_t kind) : kind_(kind) {}
   virtual ~CRecognizer() = default;
   CRecognizer(const CRecognizer&) = delete;
   CRecognizer& operator=(const CRecognizer&) = delete;
 
-  // Runs one request and fills the two result slots; may throw.
-  virtual void Recognize(VokRequest& request) = 0;
+  // Runs one request and fills the two result slots; may throw. A kind that
+  // runs no request leaves both slots empty, so nothing is delivered.
+  virtual void Recognize(VokRequest& /*request*/) {}
   virtual void FreeRequest(VokRequest* request) { delete request; }
 
-  std::uint32_t kind() const { return kind_; }
+  std::int32_t kind() const { return kind_; }
   // The first and second result of the last recognition, handed over once.
   void TakeResults(VokResult** first, VokResult** second) {
     *first = first_;
@@ -74,7 +77,7 @@ class CRecognizer {
   std::mutex guard_;
 
  private:
-  std::uint32_t kind_;
+  std::int32_t kind_;
   VokResult* first_ = nullptr;
   VokResult* second_ = nullptr;
 };

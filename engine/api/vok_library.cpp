@@ -136,11 +136,10 @@ VokStatus VokLibrary::SetUpEngine(CEngine& engine, std::uint32_t flags) {
   const auto dialect = static_cast<std::int32_t>(current_user_->dialect);
   const auto data_folder = folders_.FilePath(-1, dialect);
   if (!data_folder) return kVokFolderMissing;
-  // One store for the whole engine: its defaults, the data set's, then the
-  // dialect folder's own settings over them.
+  // One store for the whole engine: its defaults with the dialect folder's
+  // own settings over them.
   engine.resources = std::make_unique<vok::Resources>();
   WriteEngineDefaults(*engine.resources, folders_, current_user_->dialect, current_user_->script);
-  WriteSharedDataDefaults(*engine.resources, current_user_->path, *data_folder, speaker_);
   MergeFolderResources(*engine.resources, *data_folder);
   // The message printer's verbosity is the store's System.Verbosity.
   vok::SetLogResources(engine.resources.get());
@@ -153,28 +152,33 @@ VokStatus VokLibrary::SetUpEngine(CEngine& engine, std::uint32_t flags) {
   engine.backend = std::make_unique<vok::CLMBackendEngine>();
   engine.backend->LoadModels(*engine.resources);
   if (engine.backend->core() == nullptr) return kVokSetUpFailed;
-  engine.script_converter = MakeScriptConverter();
+  engine.grammar_recognizer = std::make_unique<CGrammarRecognizer>(
+      *engine.resources, engine.backend->core(), engine.backend->page(), engine.language_mutex);
+  engine.script_converter = MakeScriptConverter(*engine.resources);
+  // The data set's own defaults (they take back the lexicon keys that
+  // pointed the converter at its files), the dialect's settings over them.
+  WriteSharedDataDefaults(*engine.resources, current_user_->path, *data_folder, speaker_);
+  MergeFolderResources(*engine.resources, *data_folder);
   engine.data = std::make_unique<CEngineData>();
   const VokStatus loaded = engine.data->Load(current_user_->path, *data_folder, *engine.resources,
                                              engine.backend->core(), engine.backend->page());
   if (loaded != kVokOk) return loaded;
   engine.backend->SetLexicon(engine.data->lexicon());
+  engine.grammar_recognizer->SetLexicon(engine.data->lexicon());
   // The cache model sizes itself on the core model's words, which the
   // lexicon brought.
   engine.backend->InitCacheLM(*engine.resources);
-  engine.grammar_recognizer =
-      std::make_unique<CGrammarRecognizer>(*engine.resources, engine.data->lexicon(), engine.backend->core(),
-                                           engine.backend->page(), engine.language_mutex);
   return BuildRecognizers(engine, flags);
 }
 
-std::unique_ptr<vok::CPCSystem> VokLibrary::MakeScriptConverter() {
+// The converter reads the engine's store, in which its files in the "Data"
+// folder are named.
+std::unique_ptr<vok::CPCSystem> VokLibrary::MakeScriptConverter(vok::Resources& resources) {
   const auto data = folders_.FolderPath(kDataFolder);
   if (!data || !platform::PathExists(*data + kFolderSeparator + vok::ConverterFiles::kCharacterMap))
     return nullptr;
-  vok::Resources converter;
-  vok::PutConverterOptions(*data, &converter);
-  return std::make_unique<vok::CPCSystem>(converter);
+  vok::PutConverterFiles(*data, &resources);
+  return std::make_unique<vok::CPCSystem>(resources);
 }
 
 VokStatus VokLibrary::BuildRecognizers(CEngine& engine, std::uint32_t flags) {
@@ -191,7 +195,6 @@ VokStatus VokLibrary::BuildRecognizers(CEngine& engine, std::uint32_t flags) {
     if (status != kVokOk) return status;
   }
   if ((flags & (kDictationFlag | kCommandGrammarsFlag)) != 0) {
-    engine.grammars = std::make_unique<CGrammarManager>(engine.grammar_recognizer.get());
     char wave_folder[kWavePathBytes] = {};
     if (GetUserWavePath(current_user_->path, wave_folder) != kVokOk) return kVokFileMissing;
     engine.speech = CSpeechRecognizer::Create(
@@ -201,7 +204,8 @@ VokStatus VokLibrary::BuildRecognizers(CEngine& engine, std::uint32_t flags) {
           GetAudioLevels(&first, &second);
         },
         &status);
-    return status;
+    if (status != kVokOk) return status;
+    engine.grammars = std::make_unique<CGrammarManager>(engine.grammar_recognizer.get());
   }
   return kVokOk;
 }

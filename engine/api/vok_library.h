@@ -94,9 +94,9 @@ class VokLibrary {
   VokStatus SearchLexicon(const char* prefix, VokResult** result, std::uint32_t kind);
   // The language-model updates of the engine's tools: scores of words a user
   // passed over (all but the last) and chose (the last); the cache model fed
-  // with the words of a text, in pieces of 40 bytes. -1 for no words, and for
-  // a text none of whose pieces makes words or an engine without a cache
-  // model.
+  // with the words of a text, in pieces of 40 bytes. -1 before start-up, for
+  // no words, for a piece that makes no words (the pieces before it stay
+  // learned) and for an engine without a cache model.
   VokStatus UpdateLM(const char* const* words, std::uint32_t count);
   VokStatus UpdateCLM(const char* text);
 
@@ -181,7 +181,7 @@ class VokLibrary {
   VokStatus SetUpEngine(CEngine& engine, std::uint32_t flags);
   // The script converter of the "Data" folder; null without its character
   // map.
-  std::unique_ptr<vok::CPCSystem> MakeScriptConverter();
+  std::unique_ptr<vok::CPCSystem> MakeScriptConverter(vok::Resources& resources);
   RecognizerPresence Presence() const;
   // The speech recognizer's dictation beams; null without one.
   DictationBeams* Beams() const;

@@ -153,8 +153,7 @@ VokStatus VokLibrary::SearchLexicon(const char* prefix, VokResult** result, std:
 }
 
 VokStatus VokLibrary::UpdateLM(const char* const* words, std::uint32_t count) {
-  if (!started_) return kVokNotStarted;
-  if (words == nullptr || count == 0) return kVokInternalFailure;
+  if (!started_ || words == nullptr || count == 0) return kVokInternalFailure;
   return WithLexicon([&](LexiconCalls& calls) {
     calls.UpdateScores(words, count);
     return kVokOk;
@@ -163,9 +162,7 @@ VokStatus VokLibrary::UpdateLM(const char* const* words, std::uint32_t count) {
 
 VokStatus VokLibrary::UpdateCLM(const char* text) {
   constexpr std::size_t kPieceBytes = 40;
-  if (!started_) return kVokNotStarted;
-  if (text == nullptr || engine_->backend->cache() == nullptr) return kVokInternalFailure;
-  std::vector<std::vector<std::uint16_t>> pieces;
+  if (!started_ || text == nullptr || engine_->backend->cache() == nullptr) return kVokInternalFailure;
   const std::size_t length = std::strlen(text);
   for (std::size_t from = 0; from < length;) {
     // A piece ends before a double-byte character that would not fit whole.
@@ -175,15 +172,16 @@ VokStatus VokLibrary::UpdateCLM(const char* text) {
       if (end + character - from > kPieceBytes) break;
       end += character;
     }
-    const std::vector<std::uint16_t> words = engine_->WordIdsOf(std::string(text + from, end).c_str());
-    if (!words.empty()) pieces.push_back(words);
-    from = end;
-  }
-  if (pieces.empty()) return kVokInternalFailure;
-  std::lock_guard<std::mutex> language(engine_->language_mutex);
-  for (std::vector<std::uint16_t>& words : pieces) {
+    std::vector<std::uint16_t> words = engine_->WordIdsOf(std::string(text + from, end - from).c_str());
+    // A piece the grammar recognizer makes no words of ends the update; the
+    // pieces before it were learned.
+    if (words.empty()) return kVokInternalFailure;
     words.insert(words.begin(), static_cast<std::uint16_t>(words.size()));
-    engine_->backend->UpdateCacheLM(words.data());
+    {
+      std::lock_guard<std::mutex> language(engine_->language_mutex);
+      engine_->backend->UpdateCacheLM(words.data());
+    }
+    from = end;
   }
   return kVokOk;
 }

@@ -260,13 +260,32 @@ TEST_F(KeyboardRecognizerTest, LanguageModelUpdatesChangeTheNextConversionsOrder
     EXPECT_EQ(hypotheses[0], std::vector<std::uint16_t>{kMa1});
     library_.Destroy();
   }
-  const char* none[] = {nullptr};
-  EXPECT_EQ(library_.UpdateLM(none, 1), kVokNotStarted);
+}
+
+// The internal updates answer -1 for every failure, the engine not started
+// among them (they are no workers, which answer 4096 for that).
+TEST_F(KeyboardRecognizerTest, LanguageModelUpdatesFailWithMinusOne) {
+  constexpr std::uint16_t kMa1 = 3;
+  const char* const ma1[] = {"\xc2\xe8"};
+  EXPECT_EQ(library_.UpdateLM(ma1, 1), kVokInternalFailure);
+  EXPECT_EQ(library_.UpdateCLM("\xc2\xe8"), kVokInternalFailure);
   Start();
+  const char* none[] = {nullptr};
   EXPECT_EQ(library_.UpdateLM(nullptr, 1), kVokInternalFailure);
   EXPECT_EQ(library_.UpdateLM(none, 0), kVokInternalFailure);
   EXPECT_EQ(library_.UpdateCLM(nullptr), kVokInternalFailure);
   EXPECT_EQ(library_.UpdateCLM("\xb6\xa1"), kVokInternalFailure);  // no word in it
+  // A second piece of 40 bytes that makes no word fails the update after the
+  // first was learned: ma1 comes first at the next conversion.
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "\xc2\xe8";
+  text += "\xb6\xa1";
+  EXPECT_EQ(library_.UpdateCLM(text.c_str()), kVokInternalFailure);
+  Type("ma");
+  ASSERT_EQ(library_.KRRecognize(), kVokOk);
+  const auto hypotheses = Result(0).first.ids;
+  ASSERT_FALSE(hypotheses.empty());
+  EXPECT_EQ(hypotheses[0], std::vector<std::uint16_t>{kMa1});
 }
 
 // The context the client writes in answer to notification 113 becomes word

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/data_folders.h"
 #include "engine/api/shared_section.h"
 #include "engine/api/tests/engine_tree.h"
 #include "engine/api/tests/library_on_tree.h"
@@ -182,6 +183,33 @@ TEST_F(LexiconWorkersTest, ScriptConversion) {
   EXPECT_EQ(library_.ConvertScript("\xb0\xcb", 2, out, 4), kVokInternalFailure);
   EXPECT_EQ(library_.ConvertScript("\xb0\xcb", 4, out, 2), kVokInternalFailure);
   EXPECT_EQ(library_.ConvertScript("\xb0\xcb", 4, out, 4), kVokOk);
+}
+
+// The converter reads the engine's store, in which its files in the "Data"
+// folder are named; the data set still loads the dialect's lexicon, and the
+// dialect folder's settings stay over the defaults.
+TEST_F(LexiconWorkersTest, TheScriptConverterReadsTheEnginesStore) {
+  testing::WriteScriptConverterFiles(tree_.Path("Data"));
+  tree_.WriteFile("Data/China/Resources", "LMBackend.WordInsertionPenalty -60\n");
+  Start();
+  ASSERT_NE(library_.engine()->script_converter, nullptr);
+  const vok::Resources& store = *library_.engine()->resources;
+  const auto value = [&](const char* section, const char* key) {
+    const char* text = store.GetValue(section, key);
+    return std::string(text ? text : "");
+  };
+  // Folders of the layout join with its separator, files in a folder with '/'.
+  const std::string data = tree_.root() + kFolderSeparator + "Data";
+  EXPECT_EQ(value("CPCSystem", "GBToBig5MapFile"), data + "/G2bchar.tab");
+  EXPECT_EQ(value("LMBackend", "BinaryLexiconFile"), data + kFolderSeparator + "China/Lexicon");
+  EXPECT_EQ(value("LMBackend", "WordInsertionPenalty"), "-60");
+  EXPECT_EQ(Id(kZhongGuo), 6);
+  for (const auto& [simplified, traditional] : testing::ScriptConverterWords()) {
+    EXPECT_EQ(Id(traditional.c_str()), 65535);  // the converter's words are its own
+    char out[16];
+    ASSERT_EQ(library_.ConvertScript(simplified.c_str(), 2, out, 4), kVokOk);
+    EXPECT_EQ(std::string(out), traditional);
+  }
 }
 
 TEST_F(LexiconWorkersTest, AUserLexiconFileIsApplied) {

@@ -358,6 +358,25 @@ TEST_F(SpeechRecognizerTest, APlainGrammarsNetworkFollowsItsChanges) {
   }
 }
 
+// A command grammar's network holds the items added to it, which its grammar
+// does not: a change of the grammar leaves that network as it is, and the
+// items are still heard.
+TEST_F(SpeechRecognizerTest, ACommandGrammarKeepsItsItemsWhenItsGrammarChanges) {
+  CGrammarManager& grammars = *library_.engine()->grammars;
+  const std::int32_t command = CommandGrammar(CGrammarManager::kSingleResultCommand);
+  AddCommands(command);
+  ASSERT_EQ(library_.ExpandGrammarNow(command), kVokOk);
+  std::int32_t plain = -1;
+  ASSERT_EQ(grammars.NewGrammar("words", false, 0, CGrammarManager::kPlain, &plain), kVokOk);
+  ASSERT_EQ(library_.GrammarChanged(plain, grammars.AddItem(plain, nullptr, kOpen.word)), kVokOk);
+  ASSERT_EQ(library_.GrammarChanged(command, grammars.AddGrammar(command, plain)), kVokOk);
+  client_.choose = [&](std::uint32_t) { return command; };
+  ASSERT_TRUE(Listen({kClose.wave}, 1));
+  const auto answers = client_.Answers();
+  EXPECT_EQ(answers[0].message, kNotifyCommand);
+  EXPECT_EQ(answers[0].values, std::vector<std::uint32_t>{101});
+}
+
 // Dictation: a word-id result of the spoken command; the speed level drives
 // the dictation beams; a word added to the lexicon is a word of dictation
 // from then on (the radio, heard as its three characters before).

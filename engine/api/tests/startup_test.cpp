@@ -96,6 +96,54 @@ TEST_F(StartUpTest, SecondStartCreatesNothingAndRestartWorks) {
   EXPECT_EQ(SharedSection().instance_count.load(), 1u);
 }
 
+// Every engine holds its store, queue, homophone map, back end, grammar
+// recognizer and data set; the flags add the recognizers (the speech
+// recognizer and the grammar manager need acoustic models: the speech
+// tests). Its word is -1.
+TEST_F(StartUpTest, TheEngineHoldsTheMembersItsFlagsAskFor) {
+  const struct {
+    std::uint32_t flags;
+    bool keyboard, speech;
+  } cases[] = {{0, false, false}, {kKeyboardRecognizerFlag, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    ASSERT_EQ(library_.InitializeEx(c.flags), kVokOk);
+    const CEngine& engine = *library_.engine();
+    EXPECT_NE(engine.resources, nullptr);
+    EXPECT_NE(engine.queue, nullptr);
+    EXPECT_NE(engine.homophones, nullptr);
+    EXPECT_NE(engine.backend, nullptr);
+    EXPECT_NE(engine.grammar_recognizer, nullptr);
+    EXPECT_NE(engine.data, nullptr);
+    EXPECT_EQ(engine.script_converter, nullptr);  // the tree has no character map
+    EXPECT_EQ(engine.keyboard != nullptr, c.keyboard);
+    EXPECT_EQ(engine.pen, nullptr);
+    EXPECT_EQ(engine.speech != nullptr, c.speech);
+    EXPECT_EQ(engine.grammars != nullptr, c.speech);
+    EXPECT_EQ(engine.word, -1);
+    library_.Destroy();
+  }
+}
+
+// The grammar recognizer is the controller of kind -1: it turns texts into
+// word ids through the lexicon that came with the data set after it was
+// made, and a request handed to it yields no result.
+TEST_F(StartUpTest, TheGrammarRecognizerIsAControllerThatRunsNoRequest) {
+  ASSERT_EQ(library_.InitializeEx(0), kVokOk);
+  CRecognizer& recognizer = *library_.engine()->grammar_recognizer;
+  EXPECT_EQ(recognizer.kind(), -1);
+  VokRequest request;
+  request.owner = &recognizer;
+  recognizer.Recognize(request);
+  VokResult* first = nullptr;
+  VokResult* second = nullptr;
+  recognizer.TakeResults(&first, &second);
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+  // "zhong guo ba": the word zhongguo (6), then ba (0).
+  EXPECT_EQ(library_.engine()->WordIdsOf("\xd6\xd0\xb9\xfa\xb0\xcb"), (std::vector<std::uint16_t>{6, 0}));
+}
+
 TEST_F(StartUpTest, CurrentUserChangesOnlyWhileNoEngineIsStarted) {
   tree_.AddUser("HongkongMale", ProfileHeader(0x200));
   tree_.AddDialect("Hongkong");
@@ -199,12 +247,12 @@ HWRSentence.DataFileRom	@|Data|China|HWRRom
 HWRSentence.DataFilePun	@|Data|China|HWRPUN
 HWRSentence.DataFileAntiGesture	@|Data|China|HWRANTIG
 HWRSentence.DataFileGesture	@|Users/ChinaMale/Gestures
-CRecognitionSystem.BinaryPronunciationFile	@|Data|China/Pron
+Vastel.HMMBailOut	6.0
 Vastel.HMMResource	@|Users/ChinaMale/Speech
 Vastel.SyllableTable	@|Data|China/Syllable
 Vastel.StreamWeights	1.0,0.5
 Vastel.LogDensityWeight	12.0
-Vastel.HMMBailOut	6.0
+CRecognitionSystem.BinaryPronunciationFile	@|Data|China/Pron
 )";
   // '|' stands for the layout's separator; files in a folder join with '/'.
   for (char& c : expected) {

@@ -294,8 +294,12 @@ TEST_F(VokClientTest, TypedKeysBecomeText) {
 }
 
 // The tools' language-model update: the user passed over ma3 for ma1, and
-// the next conversion of "ma" puts ma1 first.
+// the next conversion of "ma" puts ma1 first. Before start-up both updates
+// fail with -1.
 TEST_F(VokClientTest, AnUpdateOfTheLanguageModelChangesTheNextConversion) {
+  const char* const chosen[] = {"\xc2\xe8"};
+  EXPECT_EQ(vok_.__VOKUpdateLM(chosen, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(vok_.__VOKUpdateCLM("\xc2\xe8"), 0xFFFFFFFFu);
   Start(kKeyboard);
   auto hypotheses = Convert("ma");
   ASSERT_GE(hypotheses.size(), 2u);
