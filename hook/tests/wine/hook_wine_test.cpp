@@ -303,8 +303,17 @@ TEST_F(HookWineTest, InkIsDrawnOnTheScreenAndErasedAtTheEnd) {
 }
 
 TEST_F(HookWineTest, APressOnAButtonPassesThrough) {
+  // The owner's window is in front. A press on the target would first bring
+  // the target in front, and wine drops the cursor clip when the foreground
+  // changes: a late report of the X pointer then moved the cursor off the
+  // button between the press and the release, and the click was lost. The
+  // target comes in front and clips again before the press.
+  target_->Command("focus");
+  ASSERT_TRUE(Lines().WaitFor("owner notify 0 17 " + TargetWindow(), start_).has_value()) << Lines().Dump(start_);
+  target_->Command("clip");
+  const std::size_t pressed = Lines().size();
   Click({80, 85});  // the target's button
-  EXPECT_TRUE(Lines().WaitFor("target clicked", start_).has_value()) << Lines().Dump(start_);
+  EXPECT_TRUE(Lines().WaitFor("target clicked", pressed).has_value()) << Lines().Dump(start_);
   EXPECT_FALSE(Lines().Find("owner notify 0 1 ", start_).has_value());
   EXPECT_FALSE(CaptureOn());
 }
