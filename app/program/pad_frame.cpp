@@ -317,6 +317,12 @@ void CPadFrame::SignAndDraw() {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+  // The program closed while the queued messages ran: nothing waits for
+  // the drawing program.
+  if (hwnd() == nullptr) {
+    CloseHandle(process);
+    return;
+  }
   Request(kRequestCaptureOff);
   frame_.ShowAll(false);
   launches_.Started(reinterpret_cast<ProcessId>(process));
@@ -386,7 +392,9 @@ void CPadFrame::RunDialog(Run run) {
   SetForegroundWindow(hwnd());
   run();
   RestoreForeground();
-  Request(kRequestCaptureOn);
+  // The program closed while the dialog ran: the frame has left the hook
+  // library, and the capture stays off.
+  if (hwnd() != nullptr) Request(kRequestCaptureOn);
 }
 
 void CPadFrame::TrackMenu() {

@@ -78,6 +78,7 @@ CWrendleFrame::~CWrendleFrame() {
   if (hwnd() != nullptr) DestroyWindow();
   for (auto& pane : panes_) pane.reset();
   pad_.reset();
+  closed_pad_.reset();
   if (driver().main_target() == this) driver().SetMainTarget(nullptr);
 }
 
@@ -684,13 +685,19 @@ void CWrendleFrame::OnClose() {
     s.my = pad.top;
   }
   for (int i = 0; i < kPaneCount; ++i) ShowPane(i, false);
-  pad_.reset();
+  ClosePad();
   DestroyWindow();
+}
+
+void CWrendleFrame::ClosePad() {
+  if (!pad_) return;
+  closed_pad_ = std::move(pad_);
+  closed_pad_->DestroyWindow();
 }
 
 void CWrendleFrame::OnDestroy() {
   Default();
-  pad_.reset();
+  ClosePad();
   const HookHandle handle = intake_.handle();
   if (handle != 0) owner_.Unhook(handle);
   intake_.set_handle(0);

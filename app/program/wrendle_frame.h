@@ -142,6 +142,9 @@ class CWrendleFrame : public CRecogFrame, private StrokeIntakeHost, private Pane
   void ActivateRemembered();
   void SendToCompanion(UINT message);
   void SaveWindowRect();
+  // Destroys the pad's window and clears the pad pointer; the object itself
+  // stays until the frame goes.
+  void ClosePad();
   // The ink box's tablet context takes the pen exactly in write-pad layout.
   void SwitchTabletContext();
   std::uint16_t SelectedCode() const;
@@ -161,6 +164,11 @@ class CWrendleFrame : public CRecogFrame, private StrokeIntakeHost, private Pane
   std::array<CJebButton, kCharButtonCount> char_buttons_;
   CWaitButton wait_button_;
   std::unique_ptr<CPadFrame> pad_;
+  // The pad after the close. A handler of the pad may be running under the
+  // close and go on once it returns: its Close command sends WM_CLOSE here,
+  // and its dialogs, its menu, its drag and the start of Sign and Draw run
+  // message loops that may take the companion's WM_CLOSE.
+  std::unique_ptr<CPadFrame> closed_pad_;
   // Declared before the panes: a phrase pane leaves the provider before it goes.
   std::unique_ptr<CAssocPhraseProvider> phrase_provider_;
   std::array<std::unique_ptr<FramePane>, kPaneCount> panes_;

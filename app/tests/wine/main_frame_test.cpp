@@ -20,6 +20,7 @@
 #include "app/program/wrendle_frame.h"
 #include "app/tests/fakes.h"
 #include "app/tests/recording_hook_owner.h"
+#include "app/tests/wine/freed_memory_watch.h"
 #include "app/tests/wine/test_frame.h"
 #include "app/zezividudu/zezividudu_api.h"
 #include "platform/system_info.h"
@@ -450,6 +451,67 @@ TEST_F(MainFrameTest, CloseWritesTheRectanglesAndUnhooks) {
   EXPECT_EQ(Calls(calls.end() - 3, calls.end()), tail);
   EXPECT_TRUE(Has(calls, "UnhookJR"));
   EXPECT_TRUE(Has(calls, "UnhookMouse 0"));
+}
+
+// The pad's Close command, as each way delivers it: the popup menu's item
+// (a command), the system menu's item (a system command to the pad, the
+// menu's owner) and the bare WM_CLOSE id.
+struct PadCloseCase {
+  const char* name;
+  UINT message;
+  WPARAM id;
+};
+
+void PrintTo(const PadCloseCase& close, std::ostream* out) { *out << close.name; }
+
+class PadCloseTest : public MainFrameTest, public testing::WithParamInterface<PadCloseCase> {};
+
+TEST_P(PadCloseTest, ClosesTheProgramWithNothingWrittenIntoFreedMemory) {
+  ASSERT_TRUE(Create(1));
+  const HWND pad = frame_->pad()->hwnd();
+  SetWindowPos(pad, nullptr, 333, 44, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  TakeCalls();
+  app_testing::FreedMemoryWatch watch;
+  SendMessageA(pad, GetParam().message, GetParam().id, 0);
+  EXPECT_EQ(frame_->hwnd(), nullptr) << "the frame closed";
+  EXPECT_FALSE(IsWindow(pad));
+  EXPECT_EQ(frame_->pad(), nullptr);
+  EXPECT_EQ(settings_.mx, 333) << "the pad's place is kept for the next start";
+  EXPECT_EQ(settings_.my, 44);
+  EXPECT_TRUE(Has(TakeCalls(), "Unhook " + Handle()));
+  frame_.reset();
+  PumpFor(20);
+  EXPECT_GT(watch.deleted(), 0u) << "the frame and the pad went under the watch";
+  EXPECT_EQ(watch.WrittenAfterDelete(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, PadCloseTest,
+                         testing::Values(PadCloseCase{"PopupMenuItem", WM_COMMAND, SC_CLOSE},
+                                         PadCloseCase{"SystemMenuItem", WM_SYSCOMMAND, SC_CLOSE},
+                                         PadCloseCase{"CloseId", WM_COMMAND, WM_CLOSE}),
+                         [](const testing::TestParamInfo<PadCloseCase>& param) { return param.param.name; });
+
+// A close that reaches the frame while a dialog of the pad runs (the
+// companion's WM_CLOSE, taken by the dialog's message loop) ends the dialog
+// and the program; the pad's command then returns without touching what
+// went.
+TEST_F(MainFrameTest, CloseWhileAPadDialogRunsEndsTheProgram) {
+  ASSERT_TRUE(Create(1));
+  const HWND pad = frame_->pad()->hwnd();
+  app_testing::FreedMemoryWatch watch;
+  TakeCalls();
+  frame_->PostMessage(WM_CLOSE, 1);
+  SendMessageA(pad, WM_COMMAND, kPadAbout, 0);
+  EXPECT_EQ(frame_->hwnd(), nullptr) << "the frame closed";
+  EXPECT_FALSE(IsWindow(pad));
+  EXPECT_EQ(frame_->pad(), nullptr);
+  const Calls calls = TakeCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "FindHook 0,1") << "nothing reaches the hook library after the frame left it";
+  frame_.reset();
+  PumpFor(20);
+  EXPECT_GT(watch.deleted(), 0u);
+  EXPECT_EQ(watch.WrittenAfterDelete(), 0u);
 }
 
 TEST_F(MainFrameTest, MinimisedFrameDoesNotSaveItsIconicPlace) {

@@ -370,6 +370,28 @@ TEST_F(DialogsTest, AboutNamesTheProgramAndItsVersion) {
   EXPECT_EQ(program.Close(), 0);
 }
 
+// The pad's Close, chosen from its popup menu with the keyboard and as the
+// frame's system menu gives it (a system command to the pad, the menu's
+// owner): the program ends cleanly and writes its settings, the pad's place
+// among them.
+TEST_F(ProgramTest, ClosedFromThePadTheProgramEndsAndKeepsThePadsPlace) {
+  for (const bool system_menu : {false, true}) {
+    SCOPED_TRACE(system_menu ? "system menu" : "popup menu");
+    WriteIni(Settings());
+    Wrendle program;
+    ASSERT_TRUE(program.started());
+    SetWindowPos(program.pad(), nullptr, 610, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (system_menu) {
+      PostMessageA(program.pad(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else {
+      ASSERT_TRUE(program.ChooseFromMenu(MenuOf(1, 0, kLanguage), kMenuClose));
+    }
+    EXPECT_EQ(program.process().WaitForExit(), 0);
+    EXPECT_EQ(IniValue("Layout", "Mx"), "610");
+    EXPECT_EQ(IniValue("Layout", "My"), "70");
+  }
+}
+
 // The recognizer mode left at its default (combined) with the engine
 // library installed: written into the ink box, a character of few strokes
 // is the engine's and reaches the target; one of more strokes than the
