@@ -25,6 +25,7 @@
 #include "app/program/tab_pane.h"
 #include "app/tests/wine/controls_fixture.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/window_search.h"
 
 namespace {
 
@@ -36,6 +37,27 @@ using app_testing::Settle;
 using testing_support::DriverThread;
 using testing_support::MouseDriver;
 using namespace wrendle::app;
+
+// A shown window of this process of the class `name` for which `also` holds.
+// The suites beside this one show their menus and dialogs on the same desktop.
+HWND OwnWindowOfClass(const char* name, const std::function<bool(HWND)>& also) {
+  return testing_support::FindWindowOf(GetCurrentProcessId(), [&](HWND window) {
+    char found[32] = {};
+    GetClassNameA(window, found, sizeof found);
+    return std::string(found) == name && IsWindowVisible(window) && also(window);
+  });
+}
+HWND OwnWindowOfClass(const char* name) {
+  return OwnWindowOfClass(name, [](HWND) { return true; });
+}
+
+// The predefined strings' editor once it is shown. Only its list tells it
+// from the pane, a dialog of the same class that is open beneath it: taken
+// for the editor, the pane was cancelled, and the editor waited for ever.
+HWND OpenStringEditor() {
+  return OwnWindowOfClass("#32770",
+                          [](HWND window) { return GetDlgItem(window, CPredefinedStringDlg::kCombo) != nullptr; });
+}
 
 constexpr int kGb = 4000;
 constexpr std::uint16_t kZhong = 0xD0D6, kGuo = 0xFAB9, kRen = 0xCBC8, kJia = 0xD2BC;
@@ -301,8 +323,8 @@ TEST_F(PanesTest, SymbolGroupChosenInTheMenuRelabelsTheKeysAndIsKept) {
     mouse.Press();
     Sleep(80);
     mouse.Release();
-    for (int wait = 0; wait < 50 && FindWindowA("#32768", nullptr) == nullptr; ++wait) Sleep(50);
-    menu_seen = FindWindowA("#32768", nullptr) != nullptr;
+    for (int wait = 0; wait < 50 && OwnWindowOfClass("#32768") == nullptr; ++wait) Sleep(50);
+    menu_seen = OwnWindowOfClass("#32768") != nullptr;
     for (const WORD key : {VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN}) {
       INPUT input[2] = {};
       input[0].type = input[1].type = INPUT_KEYBOARD;
@@ -452,7 +474,7 @@ TEST_F(PanesTest, PredefinedEditsOfThreeAndSevenAreBothKeptAndCancelTouchesNothi
     HWND editor = nullptr;
     for (int wait = 0; wait < 60 && editor == nullptr; ++wait) {
       Sleep(50);
-      editor = FindWindowA("#32770", nullptr);
+      editor = OpenStringEditor();
     }
     if (editor == nullptr) return;
     const HWND combo = GetDlgItem(editor, CPredefinedStringDlg::kCombo);
@@ -495,7 +517,7 @@ TEST_F(PanesTest, PredefinedEditsOfThreeAndSevenAreBothKeptAndCancelTouchesNothi
     HWND editor = nullptr;
     for (int wait = 0; wait < 60 && editor == nullptr; ++wait) {
       Sleep(50);
-      editor = FindWindowA("#32770", nullptr);
+      editor = OpenStringEditor();
     }
     if (editor == nullptr) return;
     SetDlgItemTextA(editor, CPredefinedStringDlg::kEdit, "dropped");
