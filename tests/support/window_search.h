@@ -22,6 +22,13 @@ inline BOOL CALLBACK MatchWindowOfProcess(HWND window, LPARAM data) {
   return FALSE;
 }
 
+// Whether `window` is of the window class `name`.
+inline bool HasClass(HWND window, const char* name) {
+  char text[64] = {};
+  GetClassNameA(window, text, sizeof text);
+  return lstrcmpA(text, name) == 0;
+}
+
 // A top-level window of `process` for which `match` holds, or null.
 inline HWND FindWindowOf(DWORD process, const std::function<bool(HWND)>& match) {
   WindowSearch search{process, &match, nullptr};

@@ -42,9 +42,7 @@ using namespace wrendle::app;
 // The suites beside this one show their menus and dialogs on the same desktop.
 HWND OwnWindowOfClass(const char* name, const std::function<bool(HWND)>& also) {
   return testing_support::FindWindowOf(GetCurrentProcessId(), [&](HWND window) {
-    char found[32] = {};
-    GetClassNameA(window, found, sizeof found);
-    return std::string(found) == name && IsWindowVisible(window) && also(window);
+    return testing_support::HasClass(window, name) && IsWindowVisible(window) && also(window);
   });
 }
 HWND OwnWindowOfClass(const char* name) {

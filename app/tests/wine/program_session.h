@@ -72,11 +72,7 @@ bool WaitFor(Predicate done, milliseconds timeout = milliseconds(10000)) {
   return true;
 }
 
-inline bool HasClass(HWND window, const char* name) {
-  char text[64] = {};
-  GetClassNameA(window, text, sizeof text);
-  return lstrcmpA(text, name) == 0;
-}
+using testing_support::HasClass;
 
 inline POINT Centre(HWND window) {
   RECT rect{};

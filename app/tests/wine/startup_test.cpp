@@ -59,12 +59,7 @@ int ExpectedRecognizer() {
 int ExpectedDisplay() { return HasKernel(SystemLanguage()) ? SystemLanguage() : kNoSystemLanguage; }
 
 using testing_support::FindWindowOf;
-
-bool HasClass(HWND window, const char* name) {
-  char text[64] = {};
-  GetClassNameA(window, text, sizeof text);
-  return lstrcmpA(text, name) == 0;
-}
+using testing_support::HasClass;
 
 bool IsDialogWith(HWND window, int control) {
   return HasClass(window, "#32770") && IsWindowVisible(window) && GetDlgItem(window, control) != nullptr;

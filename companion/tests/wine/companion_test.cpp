@@ -54,12 +54,7 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 }
 
 using testing_support::FindWindowOf;
-
-bool HasClass(HWND window, const char* name) {
-  char text[64] = {};
-  GetClassNameA(window, text, sizeof text);
-  return lstrcmpA(text, name) == 0;
-}
+using testing_support::HasClass;
 
 class Companion {
  public:
