@@ -24,7 +24,8 @@ class TemporaryDirectory {
     // The process id keeps apart the folders of test processes that ctest
     // runs side by side (their objects may well sit at the same address); the
     // random number those of runs one after another (wine gives its processes
-    // the same few ids again), should a run have left its folder behind.
+    // the same few ids again), so that a folder a run left behind is never
+    // taken again.
 #if defined(_WIN32)
     const long process = static_cast<long>(_getpid());
 #else
@@ -33,7 +34,6 @@ class TemporaryDirectory {
     name << "wrendle-test-" << std::hex << process << '-' << reinterpret_cast<std::uintptr_t>(this) << '-'
          << counter++ << '-' << std::random_device{}();
     path_ = std::filesystem::temp_directory_path() / name.str();
-    std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
   ~TemporaryDirectory() {
