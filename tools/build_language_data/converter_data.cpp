@@ -1,6 +1,7 @@
 #include "tools/build_language_data/converter_data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
@@ -49,16 +50,18 @@ std::vector<WordCount> AlternativesByWriting(const ScriptTables& tables, const s
   std::map<std::string, int64_t> weighed;
   for (const auto& [gb, forms] : tables.characters) {
     if (forms.size() < 2) continue;
-    int64_t total_alone = 0, total_written = 0;
+    int64_t total_alone = 0;
+    double total_weight = 0;
+    const auto weight = [&](const std::string& form) {
+      return std::sqrt(static_cast<double>(alone[form]) * static_cast<double>(written[form]));
+    };
     for (const std::string& form : forms) {
       total_alone += alone[form];
-      total_written += written[form];
+      total_weight += weight(form);
     }
-    if (total_written == 0) continue;
+    if (total_weight == 0) continue;
     for (const std::string& form : forms) {
-      const auto share = static_cast<int64_t>(static_cast<double>(total_alone) *
-                                              static_cast<double>(written[form]) /
-                                              static_cast<double>(total_written));
+      const auto share = static_cast<int64_t>(static_cast<double>(total_alone) * weight(form) / total_weight);
       int64_t& count = weighed[form];
       count = std::max(count, share);
     }
