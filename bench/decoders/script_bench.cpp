@@ -60,7 +60,7 @@ struct Line {
 };
 
 void PrintRow(const char* name, const bench::CharacterAccuracy& accuracy, double ms_per_thousand) {
-  std::printf("| %-40s | %7.2f %% | %7.1f %% | %10.2f |\n", name, 100 * accuracy.accuracy(),
+  std::printf("| %-40s | %7.3f %% | %7.2f %% | %10.2f |\n", name, 100 * accuracy.accuracy(),
               100 * accuracy.exact(), ms_per_thousand);
 }
 
@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
     bench::CharacterAccuracy accuracy;
     for (std::size_t i = 0; i < words.size(); ++i)
       accuracy.Add(words[i].first, i < converted.size() ? Chinese(converted[i]) : std::string());
-    std::printf("| %-40s | %7.2f %% | %7.1f %% |\n", name, 100 * accuracy.accuracy(), 100 * accuracy.exact());
+    std::printf("| %-40s | %7.3f %% | %7.2f %% |\n", name, 100 * accuracy.accuracy(), 100 * accuracy.exact());
   };
   std::vector<std::string> engine_words, first_words, simplified_words;
   for (const auto& [traditional, simplified] : words) {
