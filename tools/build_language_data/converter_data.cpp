@@ -61,7 +61,7 @@ std::vector<WordCount> AlternativesByWriting(const ScriptTables& tables, const s
     }
     if (total_weight == 0) continue;
     for (const std::string& form : forms) {
-      const auto share = static_cast<int64_t>(static_cast<double>(total_alone) * weight(form) / total_weight);
+      const int64_t share = std::llround(static_cast<double>(total_alone) * weight(form) / total_weight);
       int64_t& count = weighed[form];
       count = std::max(count, share);
     }
