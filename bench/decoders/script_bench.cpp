@@ -15,7 +15,7 @@
 // characters) whose two scripts differ, each Simplified form with one
 // Traditional form, and that none of the converter's sources holds: not a
 // phrase of the conversion tables, not a word of the Traditional word
-// counts. They are converted one a line (the engine from the Simplified
+// counts nor one of Taiwan's words. They are converted one a line (the engine from the Simplified
 // form, OpenCC likewise); a word counts when all its characters come out
 // right.
 #include <chrono>
@@ -60,7 +60,7 @@ struct Line {
 };
 
 void PrintRow(const char* name, const bench::CharacterAccuracy& accuracy, double ms_per_thousand) {
-  std::printf("| %-40s | %7.2f %% | %7.1f %% | %10.2f |\n", name, 100 * accuracy.accuracy(),
+  std::printf("| %-40s | %7.3f %% | %7.2f %% | %10.2f |\n", name, 100 * accuracy.accuracy(),
               100 * accuracy.exact(), ms_per_thousand);
 }
 
@@ -100,7 +100,13 @@ std::set<std::string> FirstFields(const std::string& path) {
 std::vector<std::pair<std::string, std::string>> HeldOutWords(std::size_t count, const tools::TextCodec& to_gb,
                                                               const tools::TextCodec& to_big5) {
   const std::set<std::string> phrases = FirstFields(WRENDLE_CONVERSION_PHRASES);
-  const std::set<std::string> counted = FirstFields(WRENDLE_TRADITIONAL_COUNTS);
+  std::set<std::string> counted = FirstFields(WRENDLE_TRADITIONAL_COUNTS);
+  // Taiwan's words, which the converter takes in Taiwan's writing.
+  std::ifstream taiwan(WRENDLE_CONVERSION_TAIWAN_PHRASES, std::ios::binary);
+  for (std::string line; std::getline(taiwan, line);) {
+    const std::size_t tab = line.find('\t');
+    if (tab != std::string::npos) counted.insert(line.substr(tab + 1, line.find(' ', tab) - tab - 1));
+  }
   std::map<std::string, std::set<std::string>> forms;  // Simplified -> Traditional forms
   std::ifstream dictionary(WRENDLE_DICTIONARY, std::ios::binary);
   const std::regex entry(R"(^(\S+) (\S+) \[)");
@@ -235,7 +241,7 @@ int main(int argc, char** argv) {
     bench::CharacterAccuracy accuracy;
     for (std::size_t i = 0; i < words.size(); ++i)
       accuracy.Add(words[i].first, i < converted.size() ? Chinese(converted[i]) : std::string());
-    std::printf("| %-40s | %7.2f %% | %7.1f %% |\n", name, 100 * accuracy.accuracy(), 100 * accuracy.exact());
+    std::printf("| %-40s | %7.3f %% | %7.2f %% |\n", name, 100 * accuracy.accuracy(), 100 * accuracy.exact());
   };
   std::vector<std::string> engine_words, first_words, simplified_words;
   for (const auto& [traditional, simplified] : words) {

@@ -1,6 +1,9 @@
 #include "tools/build_language_data/converter_data.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
 #include <set>
 #include <span>
 
@@ -32,6 +35,53 @@ bool WriteText(const std::string& path, const std::string& text) {
 
 }  // namespace
 
+std::vector<WordCount> AlternativesByWriting(const ScriptTables& tables, const std::vector<WordCount>& counts,
+                                             const CodePageText& big5) {
+  std::map<std::string, int64_t> written, alone;  // Big5 character -> count
+  std::vector<std::optional<std::string>> bytes_of;
+  bytes_of.reserve(counts.size());
+  for (const WordCount& c : counts) {
+    bytes_of.push_back(big5.Convert(c.word));
+    if (!bytes_of.back()) continue;
+    const std::string& bytes = *bytes_of.back();
+    for (std::size_t k = 0; k + 1 < bytes.size(); k += 2) written[bytes.substr(k, 2)] += c.count;
+    if (bytes.size() == 2) alone[bytes] += c.count;
+  }
+  std::map<std::string, int64_t> weighed;
+  for (const auto& [gb, forms] : tables.characters) {
+    if (forms.size() < 2) continue;
+    int64_t total_alone = 0;
+    double total_weight = 0;
+    const auto weight = [&](const std::string& form) {
+      return std::sqrt(static_cast<double>(alone[form]) * static_cast<double>(written[form]));
+    };
+    for (const std::string& form : forms) {
+      total_alone += alone[form];
+      total_weight += weight(form);
+    }
+    if (total_weight == 0) continue;
+    for (const std::string& form : forms) {
+      const int64_t share = std::llround(static_cast<double>(total_alone) * weight(form) / total_weight);
+      int64_t& count = weighed[form];
+      count = std::max(count, share);
+    }
+  }
+  std::vector<WordCount> result;
+  result.reserve(counts.size() + weighed.size());
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    const auto w = bytes_of[i] ? weighed.find(*bytes_of[i]) : weighed.end();
+    if (w == weighed.end()) {
+      result.push_back(counts[i]);
+      continue;
+    }
+    result.push_back({counts[i].word, w->second});
+    weighed.erase(w);
+  }
+  std::stable_sort(result.begin(), result.end(),
+                   [](const WordCount& a, const WordCount& b) { return a.count > b.count; });
+  return result;
+}
+
 namespace {
 
 std::string WriteConverterFiles(const ScriptTables& tables, const std::vector<WordCount>& traditional_counts,
@@ -51,9 +101,10 @@ std::string WriteConverterFiles(const ScriptTables& tables, const std::vector<Wo
   confusion_keys += static_cast<int>(tables.terms.size());
   if (confusion_keys > kConfusionKeys) return std::to_string(confusion_keys) + " confusion keys: too many";
 
+  const std::vector<WordCount> counts = AlternativesByWriting(tables, traditional_counts, big5);
   std::vector<LexiconWord> lexicon;
   std::set<std::string> words;
-  for (const WordCount& count : traditional_counts) {
+  for (const WordCount& count : counts) {
     if (static_cast<int>(lexicon.size()) >= options.lexicon_words) break;
     const auto bytes = big5.Convert(count.word);
     if (!bytes || !words.insert(*bytes).second) continue;
@@ -76,7 +127,7 @@ std::string WriteConverterFiles(const ScriptTables& tables, const std::vector<Wo
   model.model_name = vok::ConverterFiles::kModel;
   model.page_name.clear();  // the converter has a core model only
   const std::string error =
-      WriteLanguageModel(lexicon, traditional_counts, NgramStatistics(), big5, model, folder);
+      WriteLanguageModel(lexicon, counts, NgramStatistics(), big5, model, folder);
   if (!error.empty()) return error;
   const std::string character_path = folder + "/" + vok::ConverterFiles::kCharacterMap;
   const std::string term_path = folder + "/" + vok::ConverterFiles::kTermMap;

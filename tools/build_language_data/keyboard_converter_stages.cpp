@@ -62,7 +62,7 @@ int RunConverterStage(const std::vector<std::string>& arguments) {
   std::multimap<std::string, std::string> values;
   ConverterOptions options;
   const bool parsed =
-      ParsePairs(arguments, {"data", "characters", "phrases", "reverse", "variants", "frequencies", "words"},
+      ParsePairs(arguments, {"data", "characters", "phrases", "reverse", "variants", "taiwan-phrases", "frequencies", "words"},
                  &values);
   const std::string words = Value(values, "words");
   if (!words.empty()) {
@@ -75,9 +75,8 @@ int RunConverterStage(const std::vector<std::string>& arguments) {
     std::cerr
         << "usage: build_language_data converter --data DIR --characters STCharacters.txt --phrases "
            "STPhrases.txt\n"
-           "                           --reverse TSCharacters.txt [--variants TWVariants.txt] --frequencies "
-           "essay.txt\n"
-           "                           [--words N]\n";
+           "                           --reverse TSCharacters.txt [--variants TWVariants.txt]\n"
+           "                           [--taiwan-phrases TWPhrases.txt] --frequencies essay.txt [--words N]\n";
     return 2;
   }
   std::unordered_map<std::string, std::optional<std::string>> texts;
@@ -89,13 +88,16 @@ int RunConverterStage(const std::vector<std::string>& arguments) {
       return 1;
     }
   }
-  std::optional<std::string> variants = std::string();
-  if (const std::string path = Value(values, "variants"); !path.empty()) variants = ReadSourceText(path);
-  if (!variants) {
-    std::cerr << "build_language_data converter: cannot read --variants " << Value(values, "variants") << "\n";
-    return 1;
+  for (const char* name : {"variants", "taiwan-phrases"}) {
+    const std::string path = Value(values, name);
+    texts[name] = path.empty() ? std::string() : ReadSourceText(path);
+    if (!texts[name]) {
+      std::cerr << "build_language_data converter: cannot read --" << name << " " << path << "\n";
+      return 1;
+    }
   }
-  const RegionalVariants regional(*variants);
+  const std::string& variants = *texts["variants"];
+  const RegionalVariants regional(variants);
   const tools::TextCodec gb_to_utf8("GB2312", "UTF-8"), utf8_to_gb("UTF-8", "GB2312"),
       utf8_to_big5("UTF-8", "BIG5");
   if (!gb_to_utf8.valid() || !utf8_to_gb.valid() || !utf8_to_big5.valid()) {
@@ -124,7 +126,9 @@ int RunConverterStage(const std::vector<std::string>& arguments) {
     if (const auto big5 = utf8_to_big5.Convert(c.word)) count_of.emplace(*big5, c.count);
   }
   const ScriptTables tables =
-      BuildScriptTables({*texts["characters"], *texts["phrases"], *texts["reverse"], *variants}, gb_to_utf8,
+      BuildScriptTables({*texts["characters"], *texts["phrases"], *texts["reverse"], variants,
+                                          *texts["taiwan-phrases"]},
+                                         gb_to_utf8,
                         utf8_to_gb,
                         utf8_to_big5, kConfusionKeys, [&](const std::string& term) {
                           const auto it = count_of.find(term);

@@ -35,6 +35,11 @@ Table ReadTable(std::string_view text) {
   return table;
 }
 
+// The bytes of the UTF-8 character that begins with `lead`.
+std::size_t Utf8Length(unsigned char lead) {
+  return lead < 0xC0 ? 1 : (lead < 0xE0 ? 2 : (lead < 0xF0 ? 3 : 4));
+}
+
 // Whole double-byte characters of a code page.
 bool IsDoubleByte(const std::string& bytes) {
   if (bytes.empty() || bytes.size() % 2 != 0) return false;
@@ -166,11 +171,28 @@ ScriptTables BuildScriptTables(const ScriptTableSources& sources, const tools::T
     tables.characters.emplace_back(lines[i].gb, lines[i].big5);
   }
 
-  std::set<std::string> seen;
+  // Taiwan's words first: their spelling holds where the phrase table
+  // writes the same Simplified text otherwise.
+  std::vector<std::pair<std::string, std::string>> phrases;  // UTF-8 Simplified, Traditional
+  for (const auto& [mainland, taiwan] : ReadTable(sources.taiwan_phrases)) {
+    if (taiwan.empty()) continue;
+    std::string simplified;
+    for (std::size_t k = 0; k < taiwan[0].size();) {
+      const std::size_t length = Utf8Length(static_cast<unsigned char>(taiwan[0][k]));
+      const std::string character = taiwan[0].substr(k, length);
+      const auto r = reverse.find(character);
+      simplified += r != reverse.end() && !r->second.empty() ? r->second[0] : character;
+      k += length;
+    }
+    phrases.emplace_back(simplified, taiwan[0]);
+  }
   for (const auto& [simplified, traditional] : ReadTable(sources.phrases)) {
-    if (traditional.empty()) continue;
+    if (!traditional.empty()) phrases.emplace_back(simplified, traditional[0]);
+  }
+  std::set<std::string> seen;
+  for (const auto& [simplified, traditional] : phrases) {
     const std::string gb = DoubleByte(utf8_to_gb, simplified);
-    const std::string big5 = DoubleByte(utf8_to_big5, regional.Apply(traditional[0]));
+    const std::string big5 = DoubleByte(utf8_to_big5, regional.Apply(traditional));
     if (gb.empty() || big5.size() != gb.size() || !seen.insert(gb).second) continue;
     // A term the characters' first alternatives already give adds nothing.
     std::string by_characters;

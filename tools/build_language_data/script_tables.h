@@ -40,6 +40,9 @@ struct ScriptTableSources {
   // TWVariants: the forms of Taiwan's standard, the one Big5 text is written
   // in, for some Traditional characters; empty for none.
   std::string_view variants;
+  // TWPhrases: Taiwan's words for the mainland's, in Taiwan's writing (光標
+  // 游標); empty for none.
+  std::string_view taiwan_phrases;
 };
 
 // Replaces every character of UTF-8 text that the variant table
@@ -55,7 +58,9 @@ class RegionalVariants {
 
 // Codecs from GB2312 to UTF-8, UTF-8 to GB2312 and UTF-8 to Big5. A
 // character's regional variant comes first among its alternatives, its
-// other forms after it; terms take the variants too. The
+// other forms after it; terms take the variants too. Taiwan's words are
+// terms in Taiwan's writing, from their Simplified spelling by the reverse
+// table (游标 游標, where the phrase table writes 遊標). The
 // characters with alternatives and the terms take at most `max_keys` keys:
 // the terms that do not fit beside the characters go, those with the lowest
 // `term_count` (of the Big5 term) first.

@@ -17,6 +17,7 @@
 #include "engine/core/files/resources.h"
 #include "engine/core/lexicon/lex_tree.h"
 #include "engine/core/lexicon/lexicon.h"
+#include "tools/build_language_data/code_page_text.h"
 #include "tools/build_language_data/converter_data.h"
 #include "tools/build_language_data/keyboard_map.h"
 #include "tools/build_language_data/script_tables.h"
@@ -115,7 +116,7 @@ struct Codecs {
 };
 
 bld::ScriptTables SmallTables(const Codecs& c, int max_keys = bld::kConfusionKeys) {
-  return bld::BuildScriptTables({kCharacters, kPhrases, kReverse, {}}, c.gb_to_utf8, c.utf8_to_gb, c.utf8_to_big5,
+  return bld::BuildScriptTables({kCharacters, kPhrases, kReverse, {}, {}}, c.gb_to_utf8, c.utf8_to_gb, c.utf8_to_big5,
                                 max_keys, [](const std::string&) { return int64_t{1}; });
 }
 
@@ -162,7 +163,7 @@ TEST(ScriptTables, RegionalVariantsComeFirst) {
   const char phrases[] = "衣里\t衣裏\n";
   const char variants[] = "裏\t裡\n着\t著\n";
   const bld::ScriptTables tables =
-      bld::BuildScriptTables({characters, phrases, "", variants}, c.gb_to_utf8, c.utf8_to_gb, c.utf8_to_big5,
+      bld::BuildScriptTables({characters, phrases, "", variants, {}}, c.gb_to_utf8, c.utf8_to_gb, c.utf8_to_big5,
                              bld::kConfusionKeys, [](const std::string&) { return int64_t{1}; });
   const auto alternatives = [&](const char* utf8) {
     const std::string gb = c.Gb(utf8);
@@ -177,6 +178,53 @@ TEST(ScriptTables, RegionalVariantsComeFirst) {
   EXPECT_EQ(tables.terms, (std::vector<std::pair<std::string, std::string>>{}));  // the characters give it
   EXPECT_EQ(bld::RegionalVariants(variants).Apply("衣裏着裏"), "衣裡著裡");
   EXPECT_EQ(bld::RegionalVariants("").Apply("衣裏"), "衣裏");
+}
+
+// Taiwan's words are terms from their Simplified spelling by the reverse
+// table, in Taiwan's writing, before the phrase table's writing of the same
+// text; one that the characters give is a phrase like the others, and one
+// that GB2312 cannot spell adds nothing.
+TEST(ScriptTables, TaiwanWordsInTaiwanWriting) {
+  const Codecs c;
+  const char characters[] = "游\t遊 游\n标\t標\n软\t軟\n体\t體\n";
+  const char phrases[] = "游标\t遊標\n";
+  const char reverse[] = "遊\t游\n標\t标\n軟\t软\n體\t体\n";
+  const char taiwan[] = "光標\t游標\n軟件\t軟體\n鎿\t錼\n";
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  const auto tables = [&](const char* taiwan_phrases) {
+    return bld::BuildScriptTables({characters, phrases, reverse, "", taiwan_phrases}, c.gb_to_utf8, c.utf8_to_gb,
+                                  c.utf8_to_big5, bld::kConfusionKeys,
+                                  [](const std::string&) { return int64_t{1}; });
+  };
+  const bld::ScriptTables with = tables(taiwan);
+  EXPECT_EQ(with.terms, (Pairs{{c.Gb("游标"), c.Big5("游標")}}));
+  EXPECT_EQ(with.phrases_by_characters, (Pairs{{c.Gb("软体"), c.Big5("軟體")}}));
+  // Without them the phrase table's writing holds, which the characters give.
+  const bld::ScriptTables without = tables("");
+  EXPECT_TRUE(without.terms.empty());
+  EXPECT_EQ(without.phrases_by_characters, (Pairs{{c.Gb("游标"), c.Big5("遊標")}}));
+}
+
+// The alternatives of one Simplified character share what they count alone
+// by the geometric mean of their counts alone and in every word: 麵 stands
+// alone more often, but 面 is written far more, so a lone 面 stays 面.
+TEST(ConverterData, LoneAlternativesWeighByHowOftenTheyAreWritten) {
+  const Codecs c;
+  const bld::ScriptTables tables =
+      bld::BuildScriptTables({"面\t面 麵\n上\t上\n", "", "", "", ""}, c.gb_to_utf8, c.utf8_to_gb, c.utf8_to_big5,
+                             bld::kConfusionKeys, [](const std::string&) { return int64_t{1}; });
+  const bld::CodePageText big5("BIG5");
+  const std::vector<bld::WordCount> counts =
+      bld::AlternativesByWriting(tables, {{"上面", 900}, {"上", 100}, {"麵", 80}, {"面", 70}, {"麵包", 30}}, big5);
+  // 面: alone 70, written 970; 麵: alone 80, written 110. The 150 they count
+  // alone go 110 to 40; the other words keep their counts.
+  const std::vector<std::pair<std::string, int64_t>> expected = {
+      {"上面", 900}, {"面", 110}, {"上", 100}, {"麵", 40}, {"麵包", 30}};
+  ASSERT_EQ(counts.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(counts[i].word, expected[i].first) << i;
+    EXPECT_EQ(counts[i].count, expected[i].second) << i;
+  }
 }
 
 // Writes the converter's files from `tables` and the essay words, padded
@@ -226,7 +274,7 @@ TEST_F(StageFolder, ConverterFilesLoadIntoTheConverter) {
 TEST_F(StageFolder, PhrasesTheConverterGetsWrongJoinTheTerms) {
   const Codecs c;
   const bld::ScriptTables tables =
-      bld::BuildScriptTables({kCharacters, "发愁\t發愁\n头发\t頭髮\n", kReverse, {}}, c.gb_to_utf8, c.utf8_to_gb,
+      bld::BuildScriptTables({kCharacters, "发愁\t發愁\n头发\t頭髮\n", kReverse, {}, {}}, c.gb_to_utf8, c.utf8_to_gb,
                              c.utf8_to_big5, bld::kConfusionKeys, [](const std::string&) { return int64_t{1}; });
   ASSERT_EQ(tables.phrases_by_characters,
             (std::vector<std::pair<std::string, std::string>>{{c.Gb("发愁"), c.Big5("發愁")}}));
