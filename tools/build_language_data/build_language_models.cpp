@@ -40,7 +40,8 @@ void PrintUsage() {
          "                             --ngrams NGRAM-LISTING --ngram-words WORD-TABLE\n"
          "                             [--phrases TABLE --characters TABLE] (traditional)\n"
          "                             [--held-out DOCUMENT-LIST] [--jobs N] [--passes N] [--movable N]\n"
-         "                             [--core-classes N] [--page-classes N] [--page-words on|off]\n"
+         "                             [--core-classes N] [--core-form class|semi-class]\n"
+         "                             [--page-classes N] [--page-words on|off]\n"
          "                             [--domain-text DOCUMENT-LIST [--domain-weight W] [--domain-discount "
          "D]\n"
          "                              [--exclude-sentences FILE ...]]\n";
@@ -82,7 +83,8 @@ void PrintFigures(const char* name, const bld::HeldOutFigures& f) {
               f.words > 0 ? 100.0 * static_cast<double>(f.unknown) / static_cast<double>(f.words) : 0.0);
   std::printf("  per-word perplexity, model:        unigram %.0f, class bigram %.0f, class trigram %.0f\n",
               pp(f.unigram), pp(f.bigram), pp(f.trigram));
-  std::printf("  per-word perplexity, engine bytes: unigram %.0f, class bigram %.0f, class trigram %.0f\n",
+  if (f.semi_bigram > 0) std::printf("  per-word perplexity, model:        semi-class bigram %.0f\n", pp(f.semi_bigram));
+  std::printf("  per-word perplexity, engine bytes: unigram %.0f, core model %.0f, page model %.0f\n",
               pp(f.engine_unigram), pp(f.engine_bigram), pp(f.engine_trigram));
 }
 
@@ -129,6 +131,9 @@ int main(int argc, char** argv) {
       ok = ParseCount(value, &options.core_classes);
     } else if (flag == "--page-classes") {
       ok = ParseCount(value, &options.page_classes);
+    } else if (flag == "--core-form") {
+      options.core_semi_class = value == "semi-class";
+      ok = options.core_semi_class || value == "class";
     } else if (flag == "--page-words") {
       options.page_of_words = value == "on";
       ok = options.page_of_words || value == "off";
@@ -259,9 +264,13 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "%s: language model of %d words (statistics words: %d of them, %d spelt by several), %d core and "
-      "%d page classes, shift %d; page model %d blocks, %d trigrams; cache %d keys; every n-gram read back\n",
+      "%d page classes, shift %d%s; page model %d blocks, %d trigrams; cache %d keys; every n-gram read back\n",
       folder.c_str(), model.words, whole, spelt, options.core_classes,
-      options.page_of_words ? model.words : options.page_classes, model.shift, model.page_blocks,
+      options.page_of_words ? model.words : options.page_classes, model.shift,
+      options.core_semi_class
+          ? ("; core model semi-class, " + std::to_string(model.semi_core_pairs) + " class-word pairs").c_str()
+          : "",
+      model.page_blocks,
       model.page_trigrams, model.cache_entries);
   if (held_out.empty()) return 0;
 
@@ -277,18 +286,19 @@ int main(int argc, char** argv) {
   const bld::HeldOutFigures test = bld::EvaluateHeldOut(documents, 1, model, &cutter, &core, &page);
   PrintFigures("held-out check set", check);
   PrintFigures("held-out test set", test);
-  // On the check set the classes must beat the unigram, the page model must
-  // not lose to the core model, and the engine's bytes must keep the
-  // models' costs within 15 % of perplexity. A word trigram is compared by
+  // On the check set the classes must beat the unigram (in the core model's
+  // form), the page model must not lose to the core model, and the engine's
+  // bytes must keep the models' costs within 15 % of perplexity. A word trigram is compared by
   // the engine's bytes: its file backs off with one weight for every
   // history, where the model in double precision discounts each history by
   // its own.
   const double slack = std::log(1.15) * 10000.5;
   const double page_cost = options.page_of_words ? check.engine_trigram : check.trigram;
-  const double core_cost = options.page_of_words ? check.engine_bigram : check.bigram;
+  const double core_model = options.core_semi_class ? check.semi_bigram : check.bigram;
+  const double core_cost = options.page_of_words ? check.engine_bigram : core_model;
   if (check.words > 0 &&
-      !(check.bigram < check.unigram && page_cost < core_cost + std::log(1.01) * 10000.5 &&
-        check.engine_bigram < check.bigram + slack && check.engine_trigram < check.trigram + slack)) {
+      !(core_model < check.unigram && page_cost < core_cost + std::log(1.01) * 10000.5 &&
+        check.engine_bigram < core_model + slack && check.engine_trigram < check.trigram + slack)) {
     std::cerr << "build_language_models: the held-out check set does not hold what the models promise\n";
     return 1;
   }

@@ -7,6 +7,7 @@
 #include "engine/core/language_model/core_lm.h"
 #include "engine/core/language_model/log_score.h"
 #include "engine/core/language_model/page_lm.h"
+#include "engine/core/language_model/semi_class_bigram.h"
 #include "tools/build_language_data/source_text.h"
 
 namespace build_language_data {
@@ -75,11 +76,21 @@ HeldOutFigures EvaluateHeldOut(const std::vector<std::string>& paths, std::size_
           f.trigram += Cost(p3 * model.InClass(w, true));
         }
 
+        if (model.semi_core)
+          f.semi_bigram += Cost(model.semi_core->Bigram(model.core_class[static_cast<std::size_t>(w2)], w));
+
         const vok::CoreLM::WordEntry e = core->entry(w);
         f.engine_unigram += ByteCost(e.unigram, core->unigram_bias(), core->unigram_shift());
-        f.engine_bigram += ByteCost(core->table_byte(core->ScoringClass(w2), core->ScoringClass(w)),
-                                    core->bigram_bias(), s) +
-                           ByteCost(e.in_class, core->in_class_bias(), core->in_class_shift());
+        if (const vok::SemiClassBigram* semi = core->semi_class_bigram()) {
+          // The semi-class reader takes its bias off before the shift.
+          vok::CoreLM::WordTerms terms;
+          core->GetWordScore(core->ScoringClass(w2), w, &terms);
+          f.engine_bigram += static_cast<double>((int64_t{-terms.bigram} << semi->shift()) + semi->bias());
+        } else {
+          f.engine_bigram += ByteCost(core->table_byte(core->ScoringClass(w2), core->ScoringClass(w)),
+                                      core->bigram_bias(), s) +
+                             ByteCost(e.in_class, core->in_class_bias(), core->in_class_shift());
+        }
         int level = 0;
         if (page->semi_class()) {
           // Semi-class scores count steps of 2^8 log units.
@@ -101,7 +112,7 @@ HeldOutFigures EvaluateHeldOut(const std::vector<std::string>& paths, std::size_
   page->EndUtterance();
   const double n = std::max<int64_t>(1, f.words);
   for (double* cost :
-       {&f.unigram, &f.bigram, &f.trigram, &f.engine_unigram, &f.engine_bigram, &f.engine_trigram})
+       {&f.unigram, &f.bigram, &f.trigram, &f.semi_bigram, &f.engine_unigram, &f.engine_bigram, &f.engine_trigram})
     *cost /= n;
   return f;
 }

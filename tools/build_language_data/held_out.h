@@ -26,7 +26,11 @@ struct HeldOutFigures {
   int64_t unknown = 0;
   // The model in double precision.
   double unigram = 0, bigram = 0, trigram = 0;
-  // The engine's bytes through its readers (floors included).
+  // The core model's words predicted from the previous word's class, when
+  // it is written in that form.
+  double semi_bigram = 0;
+  // The engine's bytes through its readers (floors included); the core
+  // model's in whichever form it was written.
   double engine_unigram = 0, engine_bigram = 0, engine_trigram = 0;
 
   static double Perplexity(double cost);

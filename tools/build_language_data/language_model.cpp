@@ -10,6 +10,7 @@
 #include "engine/core/language_model/core_lm.h"
 #include "engine/core/language_model/log_score.h"
 #include "engine/core/language_model/page_lm.h"
+#include "engine/core/language_model/semi_class_bigram.h"
 #include "engine/core/language_model/testing/lm_file_writers.h"
 #include "engine/core/lexicon/lexicon.h"
 #include "platform/file_access.h"
@@ -268,7 +269,8 @@ std::string WriteLanguageModel(const LanguageModelInput& input, const NgramStati
   // for the clustered words.
   const int fewest_classes = kContextFreeClass + 2;
   if (n > 65500 || input.counts.size() != input.words.size() || options.core_classes < fewest_classes ||
-      options.page_classes < fewest_classes || options.core_classes > 65534 || options.page_classes > 65534)
+      options.page_classes < fewest_classes || options.core_classes > 65534 || options.page_classes > 65534 ||
+      (options.core_semi_class && options.core_classes > vok::SemiClassBigram::kMaxClasses))
     return "bad sizes";
   model->words = n;
   const TokenIds tokens{model->token(kStartToken), model->token(kEndToken), model->token(kUnknownToken)};
@@ -353,25 +355,37 @@ std::string WriteLanguageModel(const LanguageModelInput& input, const NgramStati
   while (shift < kMaxShift && (covered >> shift) > 255) ++shift;
   model->shift = shift;
 
-  vok_testing::OlderClassBigramModel core_file;
-  core_file.words = n;
-  core_file.classes = c;
-  core_file.bias = Bias(core_costs, shift, options.covered_share);
-  core_file.shift = shift;
-  core_file.person = 3;
-  core_file.place = 4;
-  for (int c1 = 0; c1 < c; ++c1)
-    for (int c2 = 0; c2 < c; ++c2)
-      core_file.Set(c1, c2, vok::ScoreByte(core.Bigram(c1, c2), shift, core_file.bias));
+  // The words' texts as the lexicon gives them, the tokens after them.
+  std::vector<std::string> texts(input.words);
+  for (const char* token : kClassTokens) texts.emplace_back(token);
+
   const std::string core_path = folder + "/" + options.model_name;
-  if (!WriteBytes(core_path, core_file.Write())) return "cannot write " + core_path;
+  vok_testing::OlderClassBigramModel core_file;
+  SemiClassBigramFile semi_file;
+  if (options.core_semi_class) {
+    model->semi_core = std::make_unique<ClassWordBigram>(ngrams, counts, model->core_class, core,
+                                                         model->token(kStartToken));
+    semi_file = BuildSemiClassBigramFile(*model->semi_core, texts, shift, options.covered_share,
+                                         options.prune_ratio);
+    model->semi_core_pairs = semi_file.pairs;
+    if (!WriteBytes(core_path, semi_file.file.Write())) return "cannot write " + core_path;
+  } else {
+    core_file.words = n;
+    core_file.classes = c;
+    core_file.bias = Bias(core_costs, shift, options.covered_share);
+    core_file.shift = shift;
+    core_file.person = 3;
+    core_file.place = 4;
+    for (int c1 = 0; c1 < c; ++c1)
+      for (int c2 = 0; c2 < c; ++c2)
+        core_file.Set(c1, c2, vok::ScoreByte(core.Bigram(c1, c2), shift, core_file.bias));
+    if (!WriteBytes(core_path, core_file.Write())) return "cannot write " + core_path;
+  }
 
   PageModelFile page_file;
   WordTrigramFile word_file;
   const std::string page_path = folder + "/" + options.page_name;
   if (word_page) {
-    std::vector<std::string> texts(input.words);
-    for (const char* token : kClassTokens) texts.emplace_back(token);
     word_file = BuildWordTrigramFile(*model->word_page, texts, model->page_class, n, options.prune_ratio);
     for (const auto& word : word_file.file.words) model->page_blocks += static_cast<int>(word.groups.size());
     model->page_trigrams = word_file.trigrams;
@@ -412,7 +426,11 @@ std::string WriteLanguageModel(const LanguageModelInput& input, const NgramStati
   vok::PageLM page_check(with_page ? page_path.c_str() : nullptr, vok::PageLM::kOrder, 1.0f, 0);
   vok::CLexicon from_binary(binary_path.c_str(), &core_check, with_page ? &page_check : nullptr, 0);
   if (from_binary.status() != 0) return "the binary lexicon does not load";
-  for (int c1 = 0; c1 < c; ++c1)
+  if (options.core_semi_class) {
+    const std::string error = CheckSemiClassBigramFile(semi_file, model->core_class, core_check);
+    if (!error.empty()) return error;
+  }
+  for (int c1 = 0; c1 < c && !options.core_semi_class; ++c1)
     for (int c2 = 0; c2 < c; ++c2) {
       const bool end_rule = c1 == kEndToken || (c1 == kStartToken && c2 == kEndToken);
       if (!end_rule &&

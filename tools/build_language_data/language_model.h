@@ -7,7 +7,8 @@
 // class trigram in its older form, or a word trigram in the semi-class
 // form), its cache of the commonest keys ("PLMCache") and the binary
 // lexicon ("Lexicon") written by the product's own writer after a text
-// load. Every written n-gram and back-off is read back through the
+// load. The core model may instead be written in the semi-class form (each
+// word predicted from the previous word's class). Every written n-gram and back-off is read back through the
 // product's readers.
 #pragma once
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "tools/build_language_data/class_ngrams.h"
+#include "tools/build_language_data/class_word_bigram.h"
 #include "tools/build_language_data/code_page_text.h"
 #include "tools/build_language_data/domain_ngrams.h"
 #include "tools/build_language_data/ngram_statistics.h"
@@ -46,6 +48,10 @@ struct LanguageModelOptions {
   // The page model as a word trigram: a class of its own for every word, in
   // the semi-class form (page_classes is then not used).
   bool page_of_words = false;
+  // The core model in the semi-class form: each word predicted from the
+  // previous word's core class (at most 2,048 classes), instead of the
+  // older form's class-to-class table and in-class bytes.
+  bool core_semi_class = false;
   ExchangeOptions exchange;
   // The domain text's counts, added to the statistics' before the classes
   // and both models are made.
@@ -89,7 +95,9 @@ struct LanguageModel {
   std::unique_ptr<ClassNgrams> core;
   std::unique_ptr<ClassNgrams> page;  // none when the page model is a word trigram
   std::unique_ptr<WordTrigramModel> word_page;
+  std::unique_ptr<ClassWordBigram> semi_core;  // the core model in the semi-class form
   int shift = 0;
+  int semi_core_pairs = 0;
   int page_blocks = 0;
   int page_trigrams = 0;
   int cache_entries = 0;

@@ -10,6 +10,7 @@
 
 #include "engine/core/language_model/core_lm.h"
 #include "engine/core/language_model/page_lm.h"
+#include "engine/core/language_model/semi_class_bigram.h"
 #include "engine/core/lexicon/lexicon.h"
 #include "tools/build_language_data/class_ngrams.h"
 #include "tools/build_language_data/code_page_text.h"
@@ -323,33 +324,42 @@ TEST(WordCutter, LongestWordsAndSentences) {
                            "12"));
 }
 
-// A small lexicon through the whole stage: the files load into the engine,
-// the binary lexicon carries both classes, and the page model's reader
-// gives every class triple the model's probability within its quantisation.
-TEST(LanguageModel, WrittenFilesLoadAndScoreAsTheModel) {
-  const bld::CodePageText gb("GB2312");
-  ASSERT_TRUE(gb.valid());
-  bld::LanguageModelInput input;
-  const char* words[] = {"\xE4\xBD\xA0", "\xE5\xA5\xBD", "\xE6\x88\x91", "\xE4\xBB\xAC",
-                         "\xE4\xBA\xBA"};  // 你 好 我 们 人
-  for (const char* w : words) input.words.push_back(*gb.Convert(w));
-  input.counts = {90, 50, 30, 10, 20};
-  bld::NgramStatistics statistics;
-  ASSERT_EQ(bld::ReadNgramStatistics(
+// Five words (你 好 我 们 人) in GB2312 and statistics over them: 我们 is
+// spelt by two words, "," is a mark, 人 is in no bigram.
+struct SmallLanguageModelInput {
+  SmallLanguageModelInput() {
+    const bld::CodePageText gb("GB2312");
+    const char* texts[] = {"\xE4\xBD\xA0", "\xE5\xA5\xBD", "\xE6\x88\x91", "\xE4\xBB\xAC",
+                           "\xE4\xBA\xBA"};
+    for (const char* w : texts) input.words.push_back(gb.Convert(w).value_or(""));
+    input.counts = {90, 50, 30, 10, 20};
+    error = bld::ReadNgramStatistics(
                 "\\1-gram\\2\n 0 0.2 1 (0,0)\n 70 0.3 1 (0,0)\n 71 0.2 1 (0,0)\n"
                 " 72 0.2 1 (0,0)\n 73 0.1 1 (0,0)\n\\2-gram\\5\n"
                 " 70 71 0.6 1 (1,0)\n 0 70 0.5 1 (1,1)\n 71 0 0.7 1 (1,2)\n"
                 " 0 72 0.3 1 (1,3)\n 72 73 0.8 1 (1,4)\n\\3-gram\\2\n 0 70 71 0.9 (1,0)\n"
                 " 0 72 73 0.7 (1,0)\n",
-                "70\t\xE4\xBD\xA0\n71\t\xE5\xA5\xBD\n72\t\xE6\x88\x91\xE4\xBB\xAC\n73\t,\n", &statistics),
-            "");
-  // 我们 is spelt by two words; "," is a mark.
-  input.pieces_of = {{}, {}, {}};
-  input.pieces_of.resize(74);
-  input.pieces_of[70] = {0};
-  input.pieces_of[71] = {1};
-  input.pieces_of[72] = {2, 3};
-  input.pieces_of[73] = {bld::kBoundaryPiece};
+                "70\t\xE4\xBD\xA0\n71\t\xE5\xA5\xBD\n72\t\xE6\x88\x91\xE4\xBB\xAC\n73\t,\n", &statistics);
+    input.pieces_of.resize(74);
+    input.pieces_of[70] = {0};
+    input.pieces_of[71] = {1};
+    input.pieces_of[72] = {2, 3};
+    input.pieces_of[73] = {bld::kBoundaryPiece};
+    if (!gb.valid()) error = "no GB2312 converter";
+  }
+  bld::LanguageModelInput input;
+  bld::NgramStatistics statistics;
+  std::string error;
+};
+
+// A small lexicon through the whole stage: the files load into the engine,
+// the binary lexicon carries both classes, and the page model's reader
+// gives every class triple the model's probability within its quantisation.
+TEST(LanguageModel, WrittenFilesLoadAndScoreAsTheModel) {
+  SmallLanguageModelInput small;
+  ASSERT_EQ(small.error, "");
+  const bld::LanguageModelInput& input = small.input;
+  const bld::NgramStatistics& statistics = small.statistics;
   bld::LanguageModelOptions options;
   options.core_classes = 12;
   options.page_classes = 14;
@@ -410,6 +420,64 @@ TEST(LanguageModel, WrittenFilesLoadAndScoreAsTheModel) {
   page.EndUtterance();
   vok::PageLM cached((folder + "/LM2").c_str(), vok::PageLM::kOrder, 1.0f, vok::PageLM::kDefaultCacheSize);
   EXPECT_EQ(cached.LoadCache((folder + "/PLMCache").c_str()), 5);
+  std::filesystem::remove_all(folder);
+}
+
+// The core model in the semi-class form: each word's probability after
+// each class sums to 1 over the words, and the engine's reader gives every
+// (class, word) the model's probability within its quantisation.
+TEST(LanguageModel, SemiClassCoreModelScoresEveryWordAfterEveryClass) {
+  SmallLanguageModelInput small;
+  ASSERT_EQ(small.error, "");
+  bld::LanguageModelOptions options;
+  options.core_classes = 12;
+  options.page_classes = 14;
+  options.cache_entries = 5;
+  options.core_semi_class = true;
+  const std::string folder = testing::TempDir() + "semi_class_core";
+  std::filesystem::create_directories(folder);
+  bld::LanguageModel model;
+  options.core_classes = vok::SemiClassBigram::kMaxClasses + 1;
+  EXPECT_EQ(bld::WriteLanguageModel(small.input, small.statistics, options, folder, &model), "bad sizes");
+  options.core_classes = 12;
+  ASSERT_EQ(bld::WriteLanguageModel(small.input, small.statistics, options, folder, &model), "");
+  ASSERT_NE(model.semi_core, nullptr);
+  const bld::ClassWordBigram& semi = *model.semi_core;
+  const int n = model.words;
+  const int start = model.token(bld::kStartToken);
+  for (int h = 0; h < options.core_classes; ++h) {
+    double sum = 0;
+    for (int w = 0; w < n; ++w) sum += semi.Bigram(h, w);
+    EXPECT_NEAR(sum, 1.0, 1e-12) << h;
+    EXPECT_EQ(semi.Bigram(h, start), 0.0);
+  }
+  // "<S>" then 你 is listed: it beats the back-off.
+  const int start_class = model.core_class[static_cast<std::size_t>(start)];
+  EXPECT_GT(semi.Bigram(start_class, 0), semi.Backoff(start_class) * semi.Unigram(0));
+
+  vok::CoreLM core(nullptr, (folder + "/LM1").c_str());
+  vok::PageLM page((folder + "/LM2").c_str(), vok::PageLM::kOrder, 1.0f, 0);
+  vok::CLexicon lexicon((folder + "/Lexicon").c_str(), &core, &page, 0);
+  ASSERT_EQ(lexicon.status(), 0);
+  const vok::SemiClassBigram* file = core.semi_class_bigram();
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(core.class_count(), 12);
+  const double step = static_cast<double>(1 << file->shift()) + std::log(options.prune_ratio) * 10000.5 + 1;
+  for (int h = 0; h < options.core_classes; ++h)
+    for (int w = 0; w < n; ++w) {
+      if (w == start) continue;
+      vok::CoreLM::WordTerms terms;
+      core.GetWordScore(h, w, &terms);
+      const int byte = -terms.bigram;
+      const double cost = static_cast<double>((int64_t{byte} << file->shift()) + file->bias());
+      const double expected = -std::log(semi.Bigram(h, w)) * 10000.5;
+      if (byte > 0 && byte < 255)
+        EXPECT_NEAR(cost, expected, step) << h << " " << w;
+      else if (byte == 0)
+        EXPECT_LE(expected, cost + step) << h << " " << w;
+      else
+        EXPECT_GE(expected + step, cost) << h << " " << w;
+    }
   std::filesystem::remove_all(folder);
 }
 
