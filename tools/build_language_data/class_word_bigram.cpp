@@ -6,12 +6,11 @@
 
 #include "engine/core/language_model/core_lm.h"
 #include "engine/core/language_model/log_score.h"
+#include "tools/build_language_data/log_costs.h"
 
 namespace build_language_data {
 
 namespace {
-
-int64_t Cost(double p) { return -int64_t{vok::LogValue(p)}; }
 
 // The stored inverse of a probability; a probability of 0 (the sentence
 // start, never predicted) takes a cost far beyond the last byte.
@@ -26,7 +25,8 @@ int Quantised(int64_t cost, int32_t bias, int shift) {
 }  // namespace
 
 ClassWordBigram::ClassWordBigram(const WordNgrams& ngrams, const std::vector<double>& counts,
-                                 const std::vector<int>& word_class, const ClassNgrams& classes, int no_prediction)
+                                 const std::vector<int>& word_class, const ClassNgrams& classes,
+                                 int no_prediction)
     : unigram_(counts),
       listed_(static_cast<std::size_t>(classes.classes()), 0.0),
       backoff_(static_cast<std::size_t>(classes.classes()), 1.0) {
@@ -53,16 +53,16 @@ double ClassWordBigram::Probability(const WordBigram& pair) const {
 }
 
 double ClassWordBigram::Bigram(int h, int w) const {
-  const auto it = std::lower_bound(pairs_.begin(), pairs_.end(), std::pair(h, w), [](const WordBigram& b,
-                                                                                      const std::pair<int, int>& key) {
-    return std::pair(b.first, b.second) < key;
-  });
+  const auto it = std::lower_bound(
+      pairs_.begin(), pairs_.end(), std::pair(h, w),
+      [](const WordBigram& b, const std::pair<int, int>& key) { return std::pair(b.first, b.second) < key; });
   if (it != pairs_.end() && it->first == h && it->second == w) return Probability(*it);
   return Backoff(h) * Unigram(w);
 }
 
-SemiClassBigramFile BuildSemiClassBigramFile(const ClassWordBigram& model, const std::vector<std::string>& texts,
-                                             int shift, double covered_share, double prune_ratio) {
+SemiClassBigramFile BuildSemiClassBigramFile(const ClassWordBigram& model,
+                                             const std::vector<std::string>& texts, int shift,
+                                             double covered_share, double prune_ratio) {
   SemiClassBigramFile out;
   vok_testing::SemiClassBigramModel& f = out.file;
   f.classes = model.classes();
@@ -87,11 +87,9 @@ SemiClassBigramFile BuildSemiClassBigramFile(const ClassWordBigram& model, const
   }
   // The bias that puts the share of the listed costs within the byte, as
   // the older form's table chooses its own (never below 0).
-  if (!costs.empty()) {
-    const auto at = static_cast<std::size_t>(covered_share * static_cast<double>(costs.size() - 1));
-    std::nth_element(costs.begin(), costs.begin() + static_cast<std::ptrdiff_t>(at), costs.end());
-    f.bias = static_cast<int32_t>(std::max<int64_t>(0, costs[at] - (int64_t{255} << shift)));
-  }
+  if (!costs.empty())
+    f.bias =
+        static_cast<int32_t>(std::max<int64_t>(0, Quantile(costs, covered_share) - (int64_t{255} << shift)));
   for (const Kept& k : kept)
     f.words[static_cast<std::size_t>(k.w)].scores[static_cast<uint16_t>(k.h)] =
         static_cast<uint8_t>(Quantised(k.cost, f.bias, shift));

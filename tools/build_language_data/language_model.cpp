@@ -14,6 +14,7 @@
 #include "engine/core/language_model/testing/lm_file_writers.h"
 #include "engine/core/lexicon/lexicon.h"
 #include "platform/file_access.h"
+#include "tools/build_language_data/log_costs.h"
 
 namespace build_language_data {
 
@@ -25,18 +26,7 @@ bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   return platform::WriteWholeFile(path, std::span<const uint8_t>(bytes.data(), bytes.size()));
 }
 
-// -LogValue(p): the cost of a probability.
-int64_t Cost(double p) { return -int64_t{vok::LogValue(p)}; }
-
 uint16_t Cost16(double p) { return static_cast<uint16_t>(std::clamp<int64_t>(Cost(p), 0, 65535)); }
-
-// The cost below which `share` of the costs lie.
-int64_t Quantile(std::vector<int64_t> costs, double share) {
-  if (costs.empty()) return 0;
-  const auto at = static_cast<std::size_t>(share * static_cast<double>(costs.size() - 1));
-  std::nth_element(costs.begin(), costs.begin() + static_cast<std::ptrdiff_t>(at), costs.end());
-  return costs[at];
-}
 
 // The bias that puts `share` of the shifted costs at or below byte 255, as the
 // lexicon's score computation chooses its biases (never below 0, so the most
@@ -363,10 +353,10 @@ std::string WriteLanguageModel(const LanguageModelInput& input, const NgramStati
   vok_testing::OlderClassBigramModel core_file;
   SemiClassBigramFile semi_file;
   if (options.core_semi_class) {
-    model->semi_core = std::make_unique<ClassWordBigram>(ngrams, counts, model->core_class, core,
-                                                         model->token(kStartToken));
-    semi_file = BuildSemiClassBigramFile(*model->semi_core, texts, shift, options.covered_share,
-                                         options.prune_ratio);
+    model->semi_core =
+        std::make_unique<ClassWordBigram>(ngrams, counts, model->core_class, core, model->token(kStartToken));
+    semi_file =
+        BuildSemiClassBigramFile(*model->semi_core, texts, shift, options.covered_share, options.prune_ratio);
     model->semi_core_pairs = semi_file.pairs;
     if (!WriteBytes(core_path, semi_file.file.Write())) return "cannot write " + core_path;
   } else {
@@ -429,14 +419,15 @@ std::string WriteLanguageModel(const LanguageModelInput& input, const NgramStati
   if (options.core_semi_class) {
     const std::string error = CheckSemiClassBigramFile(semi_file, model->core_class, core_check);
     if (!error.empty()) return error;
+  } else {
+    for (int c1 = 0; c1 < c; ++c1)
+      for (int c2 = 0; c2 < c; ++c2) {
+        const bool end_rule = c1 == kEndToken || (c1 == kStartToken && c2 == kEndToken);
+        if (!end_rule &&
+            core_check.table_byte(c1, c2) != core_file.table[static_cast<std::size_t>(c1) * c + c2])
+          return "class bigram (" + std::to_string(c1) + ", " + std::to_string(c2) + ") reads back wrong";
+      }
   }
-  for (int c1 = 0; c1 < c && !options.core_semi_class; ++c1)
-    for (int c2 = 0; c2 < c; ++c2) {
-      const bool end_rule = c1 == kEndToken || (c1 == kStartToken && c2 == kEndToken);
-      if (!end_rule &&
-          core_check.table_byte(c1, c2) != core_file.table[static_cast<std::size_t>(c1) * c + c2])
-        return "class bigram (" + std::to_string(c1) + ", " + std::to_string(c2) + ") reads back wrong";
-    }
   for (int w = 0; w < n; ++w) {
     if (core_check.entry(w).word_class != model->core_class[static_cast<std::size_t>(w)] ||
         core_check.entry(w).unigram != core_reader.entry(w).unigram ||

@@ -8,13 +8,11 @@
 
 #include "engine/core/language_model/log_score.h"
 #include "engine/core/language_model/page_lm.h"
+#include "tools/build_language_data/log_costs.h"
 
 namespace build_language_data {
 
 namespace {
-
-// -LogValue(p): the cost of a probability in log units.
-int64_t Cost(double p) { return -int64_t{vok::LogValue(p)}; }
 
 // A cost in units of 2^shift, rounded, at most `limit`.
 int64_t Scaled(int64_t cost, int shift, int64_t limit) {
