@@ -4,18 +4,11 @@
 #include <sstream>
 #include <vector>
 
+#include "tools/build_language_data/utf8_characters.h"
+
 namespace build_language_data {
 
 namespace {
-
-// The byte length of the UTF-8 character that starts with `lead` (1 for a
-// stray continuation byte, so a broken text still advances).
-std::size_t CharacterBytes(unsigned char lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
 
 // Byte offsets of the characters of a text, and its length at the end.
 std::vector<std::size_t> CharacterStarts(const std::string& text) {

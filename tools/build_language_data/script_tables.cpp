@@ -6,6 +6,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "tools/build_language_data/utf8_characters.h"
 #include "tools/text_codec/text_codec.h"
 
 namespace build_language_data {
@@ -33,11 +34,6 @@ Table ReadTable(std::string_view text) {
     }
   }
   return table;
-}
-
-// The bytes of the UTF-8 character that begins with `lead`.
-std::size_t Utf8Length(unsigned char lead) {
-  return lead < 0xC0 ? 1 : (lead < 0xE0 ? 2 : (lead < 0xF0 ? 3 : 4));
 }
 
 // Whole double-byte characters of a code page.
@@ -178,7 +174,7 @@ ScriptTables BuildScriptTables(const ScriptTableSources& sources, const tools::T
     if (taiwan.empty()) continue;
     std::string simplified;
     for (std::size_t k = 0; k < taiwan[0].size();) {
-      const std::size_t length = Utf8Length(static_cast<unsigned char>(taiwan[0][k]));
+      const std::size_t length = CharacterBytes(static_cast<unsigned char>(taiwan[0][k]));
       const std::string character = taiwan[0].substr(k, length);
       const auto r = reverse.find(character);
       simplified += r != reverse.end() && !r->second.empty() ? r->second[0] : character;
