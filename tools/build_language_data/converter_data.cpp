@@ -126,8 +126,7 @@ std::string WriteConverterFiles(const ScriptTables& tables, const std::vector<Wo
   model.lexicon_name = vok::ConverterFiles::kLexicon;
   model.model_name = vok::ConverterFiles::kModel;
   model.page_name.clear();  // the converter has a core model only
-  const std::string error =
-      WriteLanguageModel(lexicon, counts, NgramStatistics(), big5, model, folder);
+  const std::string error = WriteLanguageModel(lexicon, counts, NgramStatistics(), big5, model, folder);
   if (!error.empty()) return error;
   const std::string character_path = folder + "/" + vok::ConverterFiles::kCharacterMap;
   const std::string term_path = folder + "/" + vok::ConverterFiles::kTermMap;

@@ -61,9 +61,10 @@ int RunKeyboardStage(const std::vector<std::string>& arguments) {
 int RunConverterStage(const std::vector<std::string>& arguments) {
   std::multimap<std::string, std::string> values;
   ConverterOptions options;
-  const bool parsed =
-      ParsePairs(arguments, {"data", "characters", "phrases", "reverse", "variants", "taiwan-phrases", "frequencies", "words"},
-                 &values);
+  const bool parsed = ParsePairs(
+      arguments,
+      {"data", "characters", "phrases", "reverse", "variants", "taiwan-phrases", "frequencies", "words"},
+      &values);
   const std::string words = Value(values, "words");
   if (!words.empty()) {
     const auto [end, error] =
@@ -72,11 +73,11 @@ int RunConverterStage(const std::vector<std::string>& arguments) {
       options.lexicon_words = -1;
   }
   if (!parsed || options.lexicon_words < 1) {
-    std::cerr
-        << "usage: build_language_data converter --data DIR --characters STCharacters.txt --phrases "
-           "STPhrases.txt\n"
-           "                           --reverse TSCharacters.txt [--variants TWVariants.txt]\n"
-           "                           [--taiwan-phrases TWPhrases.txt] --frequencies essay.txt [--words N]\n";
+    std::cerr << "usage: build_language_data converter --data DIR --characters STCharacters.txt --phrases "
+                 "STPhrases.txt\n"
+                 "                           --reverse TSCharacters.txt [--variants TWVariants.txt]\n"
+                 "                           [--taiwan-phrases TWPhrases.txt] --frequencies essay.txt "
+                 "[--words N]\n";
     return 2;
   }
   std::unordered_map<std::string, std::optional<std::string>> texts;
@@ -125,15 +126,12 @@ int RunConverterStage(const std::vector<std::string>& arguments) {
   for (const WordCount& c : counts) {
     if (const auto big5 = utf8_to_big5.Convert(c.word)) count_of.emplace(*big5, c.count);
   }
-  const ScriptTables tables =
-      BuildScriptTables({*texts["characters"], *texts["phrases"], *texts["reverse"], variants,
-                                          *texts["taiwan-phrases"]},
-                                         gb_to_utf8,
-                        utf8_to_gb,
-                        utf8_to_big5, kConfusionKeys, [&](const std::string& term) {
-                          const auto it = count_of.find(term);
-                          return it == count_of.end() ? int64_t{0} : it->second;
-                        });
+  const ScriptTables tables = BuildScriptTables(
+      {*texts["characters"], *texts["phrases"], *texts["reverse"], variants, *texts["taiwan-phrases"]},
+      gb_to_utf8, utf8_to_gb, utf8_to_big5, kConfusionKeys, [&](const std::string& term) {
+        const auto it = count_of.find(term);
+        return it == count_of.end() ? int64_t{0} : it->second;
+      });
   const std::string data = Value(values, "data");
   const std::string error = WriteConverterData(tables, counts, options, data);
   if (!error.empty()) {
