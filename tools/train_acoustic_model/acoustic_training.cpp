@@ -139,6 +139,11 @@ bool WriteResourceKeys(const std::string& folder, const TrainingOptions& options
   resources.PutFloat("Vastel", "HMMBailOut", options.bailOut);
   resources.PutFloat("Search", "LogProbMultiple", options.logProbMultiple);
   std::string earlier;
+  if (options.syllableInsertionPenalty) {
+    resources.PutInt("Search", "SyllableInsertionPenalty", *options.syllableInsertionPenalty);
+  } else if (resources.Get("Search", "SyllableInsertionPenalty", &earlier) == 0) {
+    resources.Delete("Search", "SyllableInsertionPenalty");
+  }
   if (options.discriminantDims > 0) {
     resources.Put("Vastel", "LDA_MatrixFileName", std::filesystem::absolute(folder + "/LDA").string().c_str());
   } else if (resources.Get("Vastel", "LDA_MatrixFileName", &earlier) == 0) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct TrainingOptions {
   std::vector<float> streamWeights{1.0f, 0.5f};
   float bailOut = 5.5f;
   float logProbMultiple = 4.0f;
+  // The search's "SyllableInsertionPenalty"; none: the engine's default.
+  std::optional<int> syllableInsertionPenalty;
 };
 
 // An utterance of the training or held-out set.
@@ -116,7 +119,8 @@ std::string SyllableSpelling(const AcousticModel& model, const std::vector<std::
 
 // The folder's "Resources" with the keys the models were trained and
 // measured with: the database's settings (with the LDA matrix file "LDA" of
-// the folder when the models have one), the search's, and the front-end
+// the folder when the models have one), the search's (the syllable
+// insertion penalty only when one is given), and the front-end
 // specification file (copied into the folder as "FrontEnd") when the models
 // were not trained with the built-in set-up. Other keys of an existing file
 // stay. False when the file cannot be read or written.

@@ -2,7 +2,8 @@
 // corpus: "Speech" (and "SpeechM", "SpeechF" when the corpus labels its
 // speakers), the HMM names for the vocabulary stage, with --lda the LDA
 // matrix "LDA" of stream 0, and the "Vastel" and "Search" keys of the
-// folder's "Resources".
+// folder's "Resources" (with --syllable-insertion-penalty the search's
+// penalty for every syllable it adds).
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -25,7 +26,8 @@ void PrintUsage() {
   std::cerr << "usage: train_acoustic_model --corpus DIR --syllables SYLLABLE-FILE --out DIR\n"
                "                            [--names FILE] [--front-end SPEC] [--gaussians N]\n"
                "                            [--phone-gaussians N] [--iterations N] [--min-context N]\n"
-               "                            [--log-density-weight N] [--lda N] [--jobs N]\n"
+               "                            [--log-density-weight N] [--lda N]\n"
+               "                            [--syllable-insertion-penalty N] [--jobs N]\n"
                "  DIR/train.list and DIR/heldout.list: wave<TAB>speaker<TAB>M|F|-<TAB>toned pinyin\n";
 }
 
@@ -72,6 +74,10 @@ int main(int argc, char** argv) {
       ok = ParseCount(value, 1, 255, &options.discriminantDims);
     } else if (flag == "--phone-gaussians") {
       ok = ParseCount(value, 1, 256, &options.phoneGaussians);
+    } else if (flag == "--syllable-insertion-penalty") {
+      int n = 0;
+      ok = ParseCount(value, -32768, 32767, &n);
+      options.syllableInsertionPenalty = n;
     } else if (flag == "--jobs") {
       int n = 0;
       ok = ParseCount(value, 1, 64, &n);

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "engine/NetSearchEngine/search_parameters.h"
 #include "engine/core/files/resources.h"
 #include "tools/train_acoustic_model/acoustic_training.h"
 #include "tools/train_acoustic_model/byte_quantiser.h"
@@ -239,6 +240,35 @@ TEST(ResourceKeys, NameTheFrontEndAndTheLdaMatrixTheModelsWereTrainedWith) {
 
   options.frontEndSpec = (folder / "missing.ini").string();
   EXPECT_FALSE(WriteResourceKeys(folder.string(), options));
+  fs::remove_all(folder);
+}
+
+TEST(ResourceKeys, GiveTheSearchASyllableInsertionPenaltyOnlyWhenOneIsSet) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(testing::TempDir()) / ("search_keys_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "Resources") << "Search.SyllableInsertionPenalty\t-300\n";
+  // The penalty as the engine's search reads it over its default of -50.
+  const auto penalty = [&] {
+    vok::Resources resources;
+    EXPECT_EQ(resources.Merge((folder / "Resources").string().c_str()), 0);
+    vok::SearchParameters parameters;
+    parameters[vok::SearchParameters::kSyllableInsertionPenalty] = -50;
+    parameters.ReadKept(resources, vok::SearchParameters::kBeamKeys);
+    return parameters[vok::SearchParameters::kSyllableInsertionPenalty];
+  };
+
+  TrainingOptions options;
+  options.syllableInsertionPenalty = 0;
+  ASSERT_TRUE(WriteResourceKeys(folder.string(), options));
+  EXPECT_EQ(penalty(), 0);
+  options.syllableInsertionPenalty = -120;
+  ASSERT_TRUE(WriteResourceKeys(folder.string(), options));
+  EXPECT_EQ(penalty(), -120);
+  // Trained again without one, an earlier models' penalty goes.
+  options.syllableInsertionPenalty.reset();
+  ASSERT_TRUE(WriteResourceKeys(folder.string(), options));
+  EXPECT_EQ(penalty(), -50);
   fs::remove_all(folder);
 }
 
