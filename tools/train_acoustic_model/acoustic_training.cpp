@@ -138,15 +138,15 @@ bool WriteResourceKeys(const std::string& folder, const TrainingOptions& options
   resources.PutFloat("Vastel", "LogDensityWeight", options.logDensityWeight);
   resources.PutFloat("Vastel", "HMMBailOut", options.bailOut);
   resources.PutFloat("Search", "LogProbMultiple", options.logProbMultiple);
-  std::string earlier;
+  // A key these models do not set goes (Delete leaves an absent key alone).
   if (options.syllableInsertionPenalty) {
     resources.PutInt("Search", "SyllableInsertionPenalty", *options.syllableInsertionPenalty);
-  } else if (resources.Get("Search", "SyllableInsertionPenalty", &earlier) == 0) {
+  } else {
     resources.Delete("Search", "SyllableInsertionPenalty");
   }
   if (options.discriminantDims > 0) {
     resources.Put("Vastel", "LDA_MatrixFileName", std::filesystem::absolute(folder + "/LDA").string().c_str());
-  } else if (resources.Get("Vastel", "LDA_MatrixFileName", &earlier) == 0) {
+  } else {
     resources.Delete("Vastel", "LDA_MatrixFileName");
   }
   // The models have no skip transitions.
@@ -155,8 +155,7 @@ bool WriteResourceKeys(const std::string& folder, const TrainingOptions& options
   // specification file goes into the folder as "FrontEnd", the built-in
   // set-up needs none (one left from an earlier training would mislead).
   if (options.frontEndSpec.empty()) {
-    if (resources.Get("FrontEnd", "FrontEndSpecFile", &earlier) == 0)
-      resources.Delete("FrontEnd", "FrontEndSpecFile");
+    resources.Delete("FrontEnd", "FrontEndSpecFile");
   } else {
     const auto spec = ReadText(options.frontEndSpec);
     const std::string copy = std::filesystem::absolute(folder + "/FrontEnd").string();
