@@ -20,8 +20,8 @@
 # the clauses of a development set. espeak-ng's named variants never read a
 # training utterance: they are the held-out voices of
 # tools/prepare_speech_heldout_voices.sh. The manual pages give 43,834
-# clauses; the default of 7,000 training clauses read twice is 8.5 hours of
-# training speech. JOBS (default 3) renders in parallel. Writes
+# clauses; the default of 14,000 training clauses read twice is 17.5 hours
+# of training speech. JOBS (default 3) renders in parallel. Writes
 # OUT-DIR/train.list, heldout.list and dev.list (wave, speaker, gender,
 # toned pinyin), transcripts as toned pinyin (*.pinyin) and as GB2312 text
 # (*.gb2312), and the waves under OUT-DIR/wav.
@@ -33,7 +33,7 @@ if [ $# -lt 2 ]; then
 fi
 language=$1
 out=$2
-train_count=${3:-7000}
+train_count=${3:-14000}
 held_count=${4:-60}
 dev_count=${5:-60}
 readers=${READERS:-2}
