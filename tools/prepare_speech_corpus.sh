@@ -20,7 +20,7 @@
 # the clauses of a development set. espeak-ng's named variants never read a
 # training utterance: they are the held-out voices of
 # tools/prepare_speech_heldout_voices.sh. The manual pages give 43,834
-# clauses; the default of 14,000 training clauses read twice is 17.5 hours
+# clauses; the default of 14,000 training clauses read twice is 17 hours
 # of training speech. JOBS (default 3) renders in parallel. Writes
 # OUT-DIR/train.list, heldout.list and dev.list (wave, speaker, gender,
 # toned pinyin), transcripts as toned pinyin (*.pinyin) and as GB2312 text
