@@ -8,7 +8,6 @@
 #include <map>
 #include <ostream>
 #include <set>
-#include <thread>
 
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
 #include "engine/core/files/resources.h"
@@ -17,6 +16,7 @@
 #include "tools/build_language_data/vocabulary.h"
 #include "tools/train_acoustic_model/corpus_list.h"
 #include "tools/train_acoustic_model/model_file.h"
+#include "tools/train_acoustic_model/parallel_for.h"
 #include "tools/train_acoustic_model/reestimation.h"
 #include "tools/train_acoustic_model/text_file.h"
 #include "tools/train_acoustic_model/wave_file.h"
@@ -24,19 +24,6 @@
 namespace train_acoustic_model {
 
 namespace {
-
-// Runs fn(i) for i in [0, n) on `jobs` threads, each index on one thread.
-template <typename Fn>
-void ParallelFor(std::size_t n, unsigned jobs, Fn fn) {
-  jobs = std::max(1u, jobs);
-  std::vector<std::thread> threads;
-  for (unsigned j = 1; j < jobs; ++j)
-    threads.emplace_back([&, j] {
-      for (std::size_t i = j; i < n; i += jobs) fn(i);
-    });
-  for (std::size_t i = 0; i < n; i += jobs) fn(i);
-  for (std::thread& t : threads) t.join();
-}
 
 std::vector<TrainingUtterance> Sequences(const AcousticModel& model,
                                          const std::vector<const Utterance*>& utterances) {

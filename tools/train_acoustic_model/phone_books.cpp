@@ -8,6 +8,7 @@
 
 #include "tools/train_acoustic_model/acoustic_training.h"
 #include "tools/train_acoustic_model/discriminant.h"
+#include "tools/train_acoustic_model/parallel_for.h"
 #include "tools/train_acoustic_model/reestimation.h"
 
 namespace train_acoustic_model {
@@ -21,21 +22,28 @@ struct AlignedFrame {
 };
 
 // Every frame of the utterances with the state the context-free model aligns
-// it with, grouped by the HMM of that state.
+// it with, grouped by the HMM of that state in the order of the utterances.
 std::vector<std::vector<AlignedFrame>> AlignByHmm(const AcousticModel& model,
-                                                  const std::vector<Utterance*>& utterances) {
+                                                  const std::vector<Utterance*>& utterances, unsigned jobs) {
   std::vector<int> hmm_of_state(model.states.size(), -1);
   for (std::size_t h = 0; h < model.hmms.size(); ++h)
     for (int s : model.hmms[h].states)
       if (hmm_of_state[static_cast<std::size_t>(s)] < 0)
         hmm_of_state[static_cast<std::size_t>(s)] = static_cast<int>(h);
-  std::vector<std::vector<AlignedFrame>> frames(model.hmms.size());
-  for (const Utterance* u : utterances) {
+  std::vector<std::vector<int>> aligned(utterances.size());  // empty: not aligned
+  ParallelFor(utterances.size(), jobs, [&](std::size_t i) {
+    const Utterance* u = utterances[i];
     const TrainingUtterance sequence{&u->normalised, PhoneSequence(model, u->labels)};
-    if (sequence.hmms.empty()) continue;
+    if (sequence.hmms.empty()) return;
     double score = 0.0;
     std::vector<int> states;
-    if (ViterbiAlignment(model, sequence, &score, &states).empty()) continue;
+    if (!ViterbiAlignment(model, sequence, &score, &states).empty()) aligned[i] = std::move(states);
+  });
+  std::vector<std::vector<AlignedFrame>> frames(model.hmms.size());
+  for (std::size_t i = 0; i < utterances.size(); ++i) {
+    const Utterance* u = utterances[i];
+    const std::vector<int>& states = aligned[i];
+    if (states.empty()) continue;
     for (int t = 0; t < u->normalised.frames; ++t) {
       const int state = states[static_cast<std::size_t>(t)];
       frames[static_cast<std::size_t>(hmm_of_state[static_cast<std::size_t>(state)])].push_back(
@@ -107,7 +115,7 @@ void ProjectStreamZero(AcousticModel& model, const std::vector<std::vector<Align
 
 std::vector<double> TrainPhoneBooks(AcousticModel& model, const std::vector<Utterance*>& utterances,
                                     const TrainingOptions& options, std::ostream& log) {
-  std::vector<std::vector<AlignedFrame>> by_hmm = AlignByHmm(model, utterances);
+  std::vector<std::vector<AlignedFrame>> by_hmm = AlignByHmm(model, utterances, options.jobs);
 
   // Scores of -0.5 x the squared distance in units of the pooled deviation:
   // the database scores log density weight / dimension x the squared distance.
@@ -119,7 +127,7 @@ std::vector<double> TrainPhoneBooks(AcousticModel& model, const std::vector<Utte
     for (std::size_t d = 0; d < scales.size(); ++d)
       scales[d] = static_cast<float>(scales[d] * deviation[static_cast<std::size_t>(s)][d] * factor);
   }
-  for (Utterance* u : utterances) NormaliseUtterance(model, *u);
+  ParallelFor(utterances.size(), options.jobs, [&](std::size_t i) { NormaliseUtterance(model, *utterances[i]); });
 
   int phones = 0;
   KMeansOptions kmeans;
@@ -143,13 +151,14 @@ std::vector<double> TrainPhoneBooks(AcousticModel& model, const std::vector<Utte
       const int book = static_cast<int>(books.size());
       books.push_back(TrainCodeBook(data, static_cast<int>(dim), kmeans));
       // The states' weights from the nearest centres of their own frames.
+      std::vector<std::size_t> nearest(frames.size());
+      ParallelFor(frames.size(), options.jobs, [&](std::size_t i) {
+        nearest[i] = NearestCentre(books.back(), &data[i * dim]);
+      });
       for (int state : model.hmms[h].states) {
         std::vector<double> counts(books.back().size(), 0.0);
-        for (const AlignedFrame& f : frames) {
-          if (f.state != state) continue;
-          counts[NearestCentre(
-              books.back(), f.utterance->normalised.streams[static_cast<std::size_t>(s)].Frame(f.t))] += 1.0;
-        }
+        for (std::size_t i = 0; i < frames.size(); ++i)
+          if (frames[i].state == state) counts[nearest[i]] += 1.0;
         double total = 0.0;
         for (double& c : counts) total += c = std::max(c, 0.0) + kWeightFloor;
         StateMixtures& mixtures = model.states[static_cast<std::size_t>(state)];

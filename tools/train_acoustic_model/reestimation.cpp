@@ -4,7 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <thread>
+
+#include "tools/train_acoustic_model/parallel_for.h"
 
 namespace train_acoustic_model {
 
@@ -232,19 +233,13 @@ PassResult Reestimation::Pass(const std::vector<TrainingUtterance>& utterances, 
   for (auto& t : transitions) t.fill(0.0);
   PassResult result;
   double log_likelihood = 0.0;
-  const unsigned jobs = std::max(1u, jobs_);
   for (std::size_t start = 0; start < utterances.size(); start += kBatch) {
     const std::size_t count = std::min(kBatch, utterances.size() - start);
     std::vector<UtteranceStatistics> batch(count);
-    auto work = [&](unsigned job) {
-      for (std::size_t i = job; i < count; i += jobs)
-        batch[i] = Collect(model_, utterances[start + i], mode == Mode::kUniform, mode == Mode::kViterbi,
-                           update_centres_);
-    };
-    std::vector<std::thread> threads;
-    for (unsigned j = 1; j < jobs; ++j) threads.emplace_back(work, j);
-    work(0);
-    for (std::thread& t : threads) t.join();
+    ParallelFor(count, jobs_, [&](std::size_t i) {
+      batch[i] = Collect(model_, utterances[start + i], mode == Mode::kUniform, mode == Mode::kViterbi,
+                         update_centres_);
+    });
     for (UtteranceStatistics& stats : batch) {
       if (!stats.used) continue;
       ++result.utterances;
