@@ -74,8 +74,11 @@ struct LoadedSet {
   bool failed = false;
 };
 
+// The utterances of a corpus list, their features extracted on `jobs`
+// threads, each with a front end of its own set up from `front_end_spec`.
 LoadedSet LoadSet(const std::string& list_path, const std::string& folder,
-                  const std::set<std::string>& inventory, FeatureExtractor& extractor, std::ostream& errors) {
+                  const std::set<std::string>& inventory, const std::string& front_end_spec, unsigned jobs,
+                  std::ostream& errors) {
   LoadedSet set;
   const auto text = ReadText(list_path);
   if (!text) {
@@ -86,23 +89,46 @@ LoadedSet LoadSet(const std::string& list_path, const std::string& folder,
   std::vector<std::string> problems;
   const std::vector<CorpusEntry> entries = ParseCorpusList(*text, folder, inventory, &problems);
   for (const std::string& problem : problems) errors << list_path << ": " << problem << " (skipped)\n";
-  for (const CorpusEntry& entry : entries) {
-    std::string error;
-    const auto samples = ReadWave(entry.wave, extractor.SamplingRate(), &error);
-    if (!samples) {
-      errors << "train_acoustic_model: " << entry.wave << ": " << error << " (convert the corpus first)\n";
+
+  jobs = std::max(1u, jobs);
+  std::vector<FeatureExtractor> extractors(jobs);
+  for (FeatureExtractor& extractor : extractors)
+    if (!extractor.Setup(front_end_spec)) {
+      errors << "train_acoustic_model: the front end refuses its set-up\n";
       set.failed = true;
       return set;
     }
-    auto features = extractor.Extract(*samples, &error);
-    if (!features) {
-      errors << entry.wave << ": " << error << " (skipped)\n";
+  struct Loaded {
+    bool unreadable = false;
+    std::optional<Features> features;
+    std::string error;
+  };
+  std::vector<Loaded> loaded(entries.size());
+  ParallelFor(jobs, jobs, [&](std::size_t job) {
+    FeatureExtractor& extractor = extractors[job];
+    for (std::size_t i = job; i < entries.size(); i += jobs) {
+      const auto samples = ReadWave(entries[i].wave, extractor.SamplingRate(), &loaded[i].error);
+      if (!samples)
+        loaded[i].unreadable = true;
+      else
+        loaded[i].features = extractor.Extract(*samples, &loaded[i].error);
+    }
+  });
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (loaded[i].unreadable) {
+      errors << "train_acoustic_model: " << entries[i].wave << ": " << loaded[i].error
+             << " (convert the corpus first)\n";
+      set.failed = true;
+      return set;
+    }
+    if (!loaded[i].features) {
+      errors << entries[i].wave << ": " << loaded[i].error << " (skipped)\n";
       continue;
     }
     Utterance u;
-    u.raw = std::move(*features);
-    u.labels = LabelSyllables(entry.syllables);
-    u.gender = entry.gender;
+    u.raw = std::move(*loaded[i].features);
+    u.labels = LabelSyllables(entries[i].syllables);
+    u.gender = entries[i].gender;
     set.utterances.push_back(std::move(u));
   }
   return set;
@@ -417,11 +443,13 @@ int TrainDialectFolder(const std::string& corpus, const std::string& syllable_fi
     errors << "train_acoustic_model: the front end refuses its set-up\n";
     return 1;
   }
-  LoadedSet training = LoadSet(corpus + "/train.list", corpus, inventory_set, extractor, errors);
+  LoadedSet training =
+      LoadSet(corpus + "/train.list", corpus, inventory_set, options.frontEndSpec, options.jobs, errors);
   if (training.failed) return 1;
   LoadedSet held_out;
   if (platform::FileExists(corpus + "/heldout.list")) {
-    held_out = LoadSet(corpus + "/heldout.list", corpus, inventory_set, extractor, errors);
+    held_out =
+        LoadSet(corpus + "/heldout.list", corpus, inventory_set, options.frontEndSpec, options.jobs, errors);
     if (held_out.failed) return 1;
   }
   long long frames = 0;

@@ -127,7 +127,8 @@ std::vector<double> TrainPhoneBooks(AcousticModel& model, const std::vector<Utte
     for (std::size_t d = 0; d < scales.size(); ++d)
       scales[d] = static_cast<float>(scales[d] * deviation[static_cast<std::size_t>(s)][d] * factor);
   }
-  ParallelFor(utterances.size(), options.jobs, [&](std::size_t i) { NormaliseUtterance(model, *utterances[i]); });
+  ParallelFor(utterances.size(), options.jobs,
+              [&](std::size_t i) { NormaliseUtterance(model, *utterances[i]); });
 
   int phones = 0;
   KMeansOptions kmeans;
@@ -152,9 +153,8 @@ std::vector<double> TrainPhoneBooks(AcousticModel& model, const std::vector<Utte
       books.push_back(TrainCodeBook(data, static_cast<int>(dim), kmeans));
       // The states' weights from the nearest centres of their own frames.
       std::vector<std::size_t> nearest(frames.size());
-      ParallelFor(frames.size(), options.jobs, [&](std::size_t i) {
-        nearest[i] = NearestCentre(books.back(), &data[i * dim]);
-      });
+      ParallelFor(frames.size(), options.jobs,
+                  [&](std::size_t i) { nearest[i] = NearestCentre(books.back(), &data[i * dim]); });
       for (int state : model.hmms[h].states) {
         std::vector<double> counts(books.back().size(), 0.0);
         for (std::size_t i = 0; i < frames.size(); ++i)

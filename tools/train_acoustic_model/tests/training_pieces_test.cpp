@@ -5,6 +5,8 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <sstream>
+#include <span>
 
 #include <unistd.h>
 
@@ -152,6 +154,40 @@ TEST(CorpusList, SkipsAndReportsWhatCannotBeTrained) {
   ASSERT_EQ(problems.size(), 4u);
   EXPECT_EQ(problems[0], "line 4 (wav/c.wav): syllables outside the inventory: XYZ9");
   EXPECT_EQ(problems[3], "line 7 (wav/f.wav): no syllables");
+}
+
+TEST(TrainDialectFolder, ReportsTheCorpusProblemsInListOrderOnAnyNumberOfJobs) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(testing::TempDir()) / ("corpus_problems_" + std::to_string(::getpid()));
+  fs::create_directories(folder / "wav");
+  std::ofstream(folder / "Syllable") << "%BEGIN <SYLLABLE>\nHAO3 h ao3\nNI3 n i3\n%END\n";
+  const std::vector<std::int16_t> second_of_hum(kSamplingRate, 1000), blip(10, 1000);
+  const auto write = [&](const char* name, std::span<const std::int16_t> samples, int rate) {
+    const std::vector<std::uint8_t> image = WaveImage(samples, rate);
+    std::ofstream(folder / "wav" / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  };
+  for (const char* name : {"a.wav", "c.wav", "e.wav", "g.wav"}) write(name, second_of_hum, kSamplingRate);
+  write("b.wav", blip, kSamplingRate);   // too short for a frame: left out
+  write("d.wav", second_of_hum, 16000);  // the first wave the trainer cannot read: the run ends
+  write("f.wav", second_of_hum, 22050);  // after it: never reported
+  std::ofstream(folder / "train.list") << "wav/a.wav\tm1\tM\tni3 hao3\nwav/b.wav\tm1\tM\tni3\n"
+                                       << "wav/c.wav\tf1\tF\thao3\nwav/d.wav\tf1\tF\tni3\n"
+                                       << "wav/e.wav\tm2\tM\tni3\nwav/f.wav\tm2\tM\thao3\n"
+                                       << "wav/g.wav\tm2\tM\tni3\n";
+  const std::string expected = (folder / "wav/b.wav").string() + ": too short for a frame (skipped)\n" +
+                               "train_acoustic_model: " + (folder / "wav/d.wav").string() +
+                               ": 16000 Hz, 11025 Hz expected (convert the corpus first)\n";
+  for (unsigned jobs : {1u, 3u, 8u}) {
+    TrainingOptions options;
+    options.jobs = jobs;
+    std::ostringstream log, errors;
+    EXPECT_EQ(TrainDialectFolder(folder.string(), (folder / "Syllable").string(), (folder / "out").string(),
+                                 "", options, log, errors),
+              1);
+    EXPECT_EQ(errors.str(), expected) << jobs << " jobs";
+  }
+  fs::remove_all(folder);
 }
 
 TEST(Units, SpellTranscriptsAsTheVocabularyStageSpellsSyllables) {
