@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <thread>
+
+#include "tools/train_acoustic_model/parallel_for.h"
 
 namespace train_acoustic_model {
 
@@ -41,14 +42,11 @@ void Assign(const std::vector<float>& data, int dim, const std::vector<float>& c
     }
   };
   jobs = std::max(1u, jobs);
-  std::vector<std::thread> threads;
   const std::size_t slice = (n + jobs - 1) / jobs;
-  for (unsigned j = 1; j < jobs; ++j) {
+  ParallelFor(jobs, jobs, [&](std::size_t j) {
     const std::size_t begin = std::min(n, j * slice);
-    threads.emplace_back(work, begin, std::min(n, begin + slice));
-  }
-  work(0, std::min(n, slice));
-  for (std::thread& t : threads) t.join();
+    work(begin, std::min(n, begin + slice));
+  });
 }
 
 struct Clusters {
