@@ -245,6 +245,9 @@ void CSpeechRecognizer::RecognitionLoop() {
       ApplyPendingEdits();
       RefreshLevels();
       if (audio_->UnreadUtterances() > 0) {
+        // An edit queued since the top of the loop was made before this
+        // utterance was found: it applies to it.
+        ApplyPendingEdits();
         RecognizeUtterance(audio_->FirstUnread());
         break;
       }
