@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "common/parallel_for.h"
 #include "kernel/cell.h"
 #include "kernel/cell_analysis.h"
 #include "kernel/cluster_file.h"
@@ -72,7 +73,7 @@ void Analyse(AnalysedSample& sample, std::span<const wrendle::StrokeEntry> ink,
 std::vector<std::uint16_t> Divisors(const std::vector<AnalysedSample>& samples, unsigned jobs) {
   std::vector<std::uint16_t> divisors(kernel::kFineFeatureCount, 1);
   if (samples.empty()) return divisors;
-  ParallelFor(kernel::kFineFeatureCount, jobs, [&](std::size_t j) {
+  wrendle::ParallelFor(kernel::kFineFeatureCount, jobs, [&](std::size_t j) {
     std::vector<std::int32_t> values;
     values.reserve(samples.size());
     for (const AnalysedSample& s : samples) values.push_back(s.raw[j]);
@@ -136,7 +137,7 @@ Centroids KMeans(const std::vector<const AnalysedSample*>& samples, std::size_t 
   }
   std::vector<std::size_t> assignment(samples.size());
   for (int iteration = 0; iteration < iterations; ++iteration) {
-    ParallelFor(samples.size(), jobs, [&](std::size_t i) {
+    wrendle::ParallelFor(samples.size(), jobs, [&](std::size_t i) {
       assignment[i] = centroids.Nearest(samples[i]->coarse, kSquaredDistance);
     });
     std::vector<std::vector<std::int64_t>> sums(k_count,
@@ -286,21 +287,6 @@ CharacterRecords RecordsOf(std::span<const AnalysedSample> samples, std::size_t 
   return result;
 }
 
-}  // namespace
-
-void ParallelFor(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work) {
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> threads;
-  for (unsigned t = 0; t < std::max(1u, jobs); ++t) {
-    threads.emplace_back([&] {
-      for (std::size_t i = next++; i < count; i = next++) work(i);
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-}
-
-namespace {
-
 // Analyses `count` samples of every character that one of the code pages
 // holds, under the builder's seeds, once however many of them hold it (the
 // analysis with unit divisors does not depend on the code page); then gives
@@ -315,7 +301,7 @@ std::vector<std::vector<AnalysedSample>> AnalyseSamples(
   }
   const kernel::DictionaryLayout unit = UnitLayout(kernel::CodePage::kGb2312);
   std::vector<AnalysedSample> all(characters.size() * count);
-  ParallelFor(characters.size(), jobs, [&](std::size_t c) {
+  wrendle::ParallelFor(characters.size(), jobs, [&](std::size_t c) {
     if (holders[c] == 0) return;
     for (std::size_t n = 0; n < count; ++n) {
       AnalysedSample& sample = all[c * count + n];
@@ -353,8 +339,8 @@ void Divide(AnalysedSample& sample, const std::vector<std::uint16_t>& fine_divis
 
 void DivideAll(std::vector<AnalysedSample>& samples, const std::vector<std::uint16_t>& fine_divisors,
                const std::vector<std::uint16_t>& coarse_divisors, unsigned jobs) {
-  ParallelFor(samples.size(), jobs,
-              [&](std::size_t i) { Divide(samples[i], fine_divisors, coarse_divisors); });
+  wrendle::ParallelFor(samples.size(), jobs,
+                       [&](std::size_t i) { Divide(samples[i], fine_divisors, coarse_divisors); });
 }
 
 // Where a character's record is put: the cluster nearest to a sample of it.
@@ -420,7 +406,7 @@ std::vector<std::unique_ptr<kernel::Olzun>> LoadRecognizers(kernel::CodePage cod
       platform::WriteWholeFile((folder / names.segment_lists).string(), files.segment_lists) &&
       platform::WriteWholeFile((folder / names.clusters).string(), files.clusters)) {
     // Each reads the files on a thread of its own.
-    ParallelFor(count, count, [&](std::size_t k) {
+    wrendle::ParallelFor(count, count, [&](std::size_t k) {
       // The learned files are looked for in a folder that holds none.
       recognizers[k] = kernel::Olzun::Create({code_page, folder.string(), (folder / "none").string()});
       if (recognizers[k]) recognizers[k]->SetRange(kernel::kRangeChinese);
@@ -481,7 +467,7 @@ bool AddRecordsForLostProbes(kernel::CodePage code_page, const BaseDictionary& f
     });
   }
   for (std::thread& thread : threads) thread.join();
-  ParallelFor(per_character.size(), jobs, [&](std::size_t r) {
+  wrendle::ParallelFor(per_character.size(), jobs, [&](std::size_t r) {
     if (lost[r].empty()) return;
     std::vector<std::size_t> indices(lost[r].size());
     for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = i;
@@ -528,7 +514,7 @@ BaseDictionary BuildFromSamples(kernel::CodePage code_page, const std::vector<St
   firsts.push_back(samples.size());
   const std::size_t character_count = firsts.size() - 1;
   std::vector<CharacterRecords> per_character(character_count);
-  ParallelFor(character_count, options.jobs, [&](std::size_t c) {
+  wrendle::ParallelFor(character_count, options.jobs, [&](std::size_t c) {
     per_character[c] = RecordsOf(
         std::span<const AnalysedSample>(samples).subspan(firsts[c], firsts[c + 1] - firsts[c]),
         static_cast<std::size_t>(options.neat_records), static_cast<std::size_t>(options.hasty_records),
@@ -547,7 +533,8 @@ BaseDictionary BuildFromSamples(kernel::CodePage code_page, const std::vector<St
   // cluster that the kernel's screening finds nearest to it.
   std::vector<std::vector<Placement>> placements(character_count);
   std::vector<std::size_t> near(samples.size());
-  ParallelFor(samples.size(), options.jobs, [&](std::size_t i) { near[i] = nearest_cluster(samples[i]); });
+  wrendle::ParallelFor(samples.size(), options.jobs,
+                       [&](std::size_t i) { near[i] = nearest_cluster(samples[i]); });
   for (std::size_t c = 0; c < character_count; ++c) {
     const std::vector<std::size_t>& record_of = per_character[c].record_of_sample;
     std::vector<bool> placed(per_character[c].records.size(), false);

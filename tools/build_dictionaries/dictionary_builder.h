@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 
@@ -80,8 +79,5 @@ struct CodePageSource {
 std::vector<BaseDictionary> BuildBaseDictionaries(std::span<const CodePageSource> code_pages,
                                                   const std::vector<StrokeCharacter>& characters,
                                                   const BuildOptions& options);
-
-// Runs `work(i)` for i in [0, count) on `jobs` threads.
-void ParallelFor(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work);
 
 }  // namespace build_dictionaries

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tools/build_dictionaries/dictionary_builder.h"
+#include "common/parallel_for.h"
 #include "tools/build_hwr_models/kmeans.h"
 
 namespace build_hwr_models {
@@ -39,7 +39,7 @@ void TrainBlockCodeBooks(std::vector<Sample>& samples, std::vector<int32_t>* tra
     auto& target = b < vok::kHwrFtLocations ? *trajectory_book : *image_book;
     target.insert(target.end(), book.begin(), book.end());
   }
-  build_dictionaries::ParallelFor(samples.size(), jobs, [&](std::size_t i) {
+  wrendle::ParallelFor(samples.size(), jobs, [&](std::size_t i) {
     vok::QuantiseCharacterFeatures(samples[i].features, trajectory_book->data(), image_book->data(),
                                    samples[i].codes);
   });

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tools/build_dictionaries/dictionary_builder.h"
+#include "common/parallel_for.h"
 
 namespace build_hwr_models {
 
@@ -37,7 +37,7 @@ std::vector<double> KMeansReal(const std::vector<double>& vectors, std::size_t d
   }
   std::vector<std::size_t> nearest(count, 0);
   for (int iteration = 0; iteration < iterations; ++iteration) {
-    build_dictionaries::ParallelFor(count, jobs, [&](std::size_t i) {
+    wrendle::ParallelFor(count, jobs, [&](std::size_t i) {
       nearest[i] = Nearest(&vectors[i * dimension], centres, dimension);
     });
     std::vector<double> sums(k * dimension, 0);
@@ -59,7 +59,7 @@ std::vector<double> KMeansReal(const std::vector<double>& vectors, std::size_t d
       }
     }
   }
-  build_dictionaries::ParallelFor(
+  wrendle::ParallelFor(
       count, jobs, [&](std::size_t i) { nearest[i] = Nearest(&vectors[i * dimension], centres, dimension); });
   if (assignment) *assignment = std::move(nearest);
   return centres;

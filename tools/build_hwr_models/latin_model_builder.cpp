@@ -4,8 +4,8 @@
 #include <cmath>
 #include <iostream>
 
+#include "common/parallel_for.h"
 #include "engine/core/handwriting/hwr_code_mapping.h"
-#include "tools/build_dictionaries/dictionary_builder.h"
 #include "tools/build_hwr_models/feature_samples.h"
 #include "tools/build_hwr_models/ink_samples.h"
 #include "tools/build_hwr_models/radical_training.h"
@@ -70,7 +70,7 @@ vok::HwrLatinModel BuildLatinModel(const std::vector<letter_templates::FontGlyph
     }
   }
   std::vector<Sample> samples(sources.size());
-  build_dictionaries::ParallelFor(sources.size(), options.jobs, [&](std::size_t i) {
+  wrendle::ParallelFor(sources.size(), options.jobs, [&](std::size_t i) {
     const Source& s = sources[i];
     const char code = letter_templates::kLetterClasses[s.letter];
     const auto ink = letter_templates::GlyphInk(fonts[s.font].at(code), letter_templates::TemplateInkStyle(),

@@ -6,9 +6,10 @@
 #include <map>
 #include <optional>
 
+#include "common/parallel_for.h"
 #include "engine/core/handwriting/hwr_ink_features.h"
-#include "tools/build_dictionaries/dictionary_builder.h"
 #include "tools/build_dictionaries/ink_synthesis.h"
+#include "tools/build_dictionaries/stroke_data.h"
 #include "tools/build_hwr_models/feature_samples.h"
 #include "tools/build_hwr_models/gesture_shapes.h"
 #include "tools/build_hwr_models/ink_samples.h"
@@ -159,7 +160,7 @@ vok::HwrCharacterModel BuildChineseModel(const std::vector<build_dictionaries::S
 
   const std::size_t per_class = 2 * static_cast<std::size_t>(options.variants);
   std::vector<Sample> samples(sources.size() * per_class);
-  build_dictionaries::ParallelFor(samples.size(), options.jobs, [&](std::size_t i) {
+  wrendle::ParallelFor(samples.size(), options.jobs, [&](std::size_t i) {
     const ClassSource& s = sources[i / per_class];
     const int v = static_cast<int>(i % per_class);
     const bool cursive = v >= options.variants;

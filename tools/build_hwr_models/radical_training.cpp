@@ -6,7 +6,8 @@
 #include <limits>
 #include <mutex>
 
-#include "tools/build_dictionaries/dictionary_builder.h"
+#include "common/parallel_for.h"
+#include "tools/build_dictionaries/stroke_data.h"
 #include "tools/build_hwr_models/kmeans.h"
 
 namespace build_hwr_models {
@@ -260,7 +261,7 @@ std::vector<vok::RadicalModel> TrainRadicalModels(const std::vector<int32_t>& st
     std::vector<UnitStatistics> statistics(states.size());
     std::mutex merge;
     const std::size_t chunks = std::max(1u, jobs) * 4;
-    build_dictionaries::ParallelFor(chunks, jobs, [&](std::size_t chunk) {
+    wrendle::ParallelFor(chunks, jobs, [&](std::size_t chunk) {
       std::vector<UnitStatistics> own(states.size());
       std::vector<int> chain_states;
       for (std::size_t i = chunk; i < samples.size(); i += chunks) {

@@ -2,9 +2,10 @@
 
 #include <iostream>
 
+#include "common/parallel_for.h"
 #include "shapes/letters/letter_features.h"
 #include "shapes/letters/letter_raster.h"
-#include "tools/build_dictionaries/dictionary_builder.h"
+#include "tools/build_dictionaries/ink_synthesis.h"
 #include "tools/build_letter_templates/letter_ink.h"
 
 namespace letter_templates {
@@ -43,7 +44,7 @@ std::vector<InkSample> WriteLetters(const std::vector<FontGlyphs>& fonts,
 
 std::vector<LetterSample> SampleFeatures(const std::vector<InkSample>& samples, unsigned jobs) {
   std::vector<std::optional<LetterSample>> computed(samples.size());
-  build_dictionaries::ParallelFor(samples.size(), jobs, [&](std::size_t i) {
+  wrendle::ParallelFor(samples.size(), jobs, [&](std::size_t i) {
     const std::optional<wrendle::StrokeListView> view = wrendle::StrokeListView::Parse(samples[i].ink);
     if (!view) return;
     const std::optional<letters::LetterRaster> raster = letters::RasterizeLetter(*view);

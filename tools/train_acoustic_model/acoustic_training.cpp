@@ -9,6 +9,7 @@
 #include <ostream>
 #include <set>
 
+#include "common/parallel_for.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
 #include "engine/core/files/resources.h"
 #include "platform/file_access.h"
@@ -16,7 +17,6 @@
 #include "tools/build_language_data/vocabulary.h"
 #include "tools/train_acoustic_model/corpus_list.h"
 #include "tools/train_acoustic_model/model_file.h"
-#include "tools/train_acoustic_model/parallel_for.h"
 #include "tools/train_acoustic_model/reestimation.h"
 #include "tools/train_acoustic_model/text_file.h"
 #include "tools/train_acoustic_model/wave_file.h"
@@ -104,7 +104,7 @@ LoadedSet LoadSet(const std::string& list_path, const std::string& folder,
     std::string error;
   };
   std::vector<Loaded> loaded(entries.size());
-  ParallelFor(jobs, jobs, [&](std::size_t job) {
+  wrendle::ParallelFor(jobs, jobs, [&](std::size_t job) {
     FeatureExtractor& extractor = extractors[job];
     for (std::size_t i = job; i < entries.size(); i += jobs) {
       const auto samples = ReadWave(entries[i].wave, extractor.SamplingRate(), &loaded[i].error);
@@ -478,16 +478,16 @@ int TrainDialectFolder(const std::string& corpus, const std::string& syllable_fi
     model = InitialModel(normalisation, pointers, options);
   }
   log << "code books of " << options.gaussians << " Gaussians for " << model.books.size() << " streams\n";
-  ParallelFor(training.utterances.size(), options.jobs,
-              [&](std::size_t i) { NormaliseUtterance(model, training.utterances[i]); });
+  wrendle::ParallelFor(training.utterances.size(), options.jobs,
+                       [&](std::size_t i) { NormaliseUtterance(model, training.utterances[i]); });
 
   const std::vector<const Utterance*> all = Pointers(training.utterances);
   TrainContextFree(model, all, options, log);
   std::vector<Utterance*> editable;
   for (Utterance& u : training.utterances) editable.push_back(&u);
   TrainPhoneBooks(model, editable, options, log);
-  ParallelFor(held_out.utterances.size(), options.jobs,
-              [&](std::size_t i) { NormaliseUtterance(model, held_out.utterances[i]); });
+  wrendle::ParallelFor(held_out.utterances.size(), options.jobs,
+                       [&](std::size_t i) { NormaliseUtterance(model, held_out.utterances[i]); });
   std::set<std::string> context_names;
   for (const std::string& syllable : inventory) {
     const UnitLabels labels = LabelSyllables({syllable});

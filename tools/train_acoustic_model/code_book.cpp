@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "tools/train_acoustic_model/parallel_for.h"
+#include "common/parallel_for.h"
 
 namespace train_acoustic_model {
 
@@ -43,7 +43,7 @@ void Assign(const std::vector<float>& data, int dim, const std::vector<float>& c
   };
   jobs = std::max(1u, jobs);
   const std::size_t slice = (n + jobs - 1) / jobs;
-  ParallelFor(jobs, jobs, [&](std::size_t j) {
+  wrendle::ParallelFor(jobs, jobs, [&](std::size_t j) {
     const std::size_t begin = std::min(n, j * slice);
     work(begin, std::min(n, begin + slice));
   });

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <ostream>
 
+#include "common/parallel_for.h"
 #include "tools/train_acoustic_model/acoustic_training.h"
 #include "tools/train_acoustic_model/discriminant.h"
-#include "tools/train_acoustic_model/parallel_for.h"
 #include "tools/train_acoustic_model/reestimation.h"
 
 namespace train_acoustic_model {
@@ -31,7 +31,7 @@ std::vector<std::vector<AlignedFrame>> AlignByHmm(const AcousticModel& model,
       if (hmm_of_state[static_cast<std::size_t>(s)] < 0)
         hmm_of_state[static_cast<std::size_t>(s)] = static_cast<int>(h);
   std::vector<std::vector<int>> aligned(utterances.size());  // empty: not aligned
-  ParallelFor(utterances.size(), jobs, [&](std::size_t i) {
+  wrendle::ParallelFor(utterances.size(), jobs, [&](std::size_t i) {
     const Utterance* u = utterances[i];
     const TrainingUtterance sequence{&u->normalised, PhoneSequence(model, u->labels)};
     if (sequence.hmms.empty()) return;
@@ -127,8 +127,8 @@ std::vector<double> TrainPhoneBooks(AcousticModel& model, const std::vector<Utte
     for (std::size_t d = 0; d < scales.size(); ++d)
       scales[d] = static_cast<float>(scales[d] * deviation[static_cast<std::size_t>(s)][d] * factor);
   }
-  ParallelFor(utterances.size(), options.jobs,
-              [&](std::size_t i) { NormaliseUtterance(model, *utterances[i]); });
+  wrendle::ParallelFor(utterances.size(), options.jobs,
+                       [&](std::size_t i) { NormaliseUtterance(model, *utterances[i]); });
 
   int phones = 0;
   KMeansOptions kmeans;
@@ -153,8 +153,8 @@ std::vector<double> TrainPhoneBooks(AcousticModel& model, const std::vector<Utte
       books.push_back(TrainCodeBook(data, static_cast<int>(dim), kmeans));
       // The states' weights from the nearest centres of their own frames.
       std::vector<std::size_t> nearest(frames.size());
-      ParallelFor(frames.size(), options.jobs,
-                  [&](std::size_t i) { nearest[i] = NearestCentre(books.back(), &data[i * dim]); });
+      wrendle::ParallelFor(frames.size(), options.jobs,
+                           [&](std::size_t i) { nearest[i] = NearestCentre(books.back(), &data[i * dim]); });
       for (int state : model.hmms[h].states) {
         std::vector<double> counts(books.back().size(), 0.0);
         for (std::size_t i = 0; i < frames.size(); ++i)

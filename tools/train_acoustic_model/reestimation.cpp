@@ -5,7 +5,7 @@
 #include <limits>
 #include <map>
 
-#include "tools/train_acoustic_model/parallel_for.h"
+#include "common/parallel_for.h"
 
 namespace train_acoustic_model {
 
@@ -236,7 +236,7 @@ PassResult Reestimation::Pass(const std::vector<TrainingUtterance>& utterances, 
   for (std::size_t start = 0; start < utterances.size(); start += kBatch) {
     const std::size_t count = std::min(kBatch, utterances.size() - start);
     std::vector<UtteranceStatistics> batch(count);
-    ParallelFor(count, jobs_, [&](std::size_t i) {
+    wrendle::ParallelFor(count, jobs_, [&](std::size_t i) {
       batch[i] = Collect(model_, utterances[start + i], mode == Mode::kUniform, mode == Mode::kViterbi,
                          update_centres_);
     });
