@@ -74,10 +74,10 @@ struct LoadedSet {
   bool failed = false;
 };
 
-// The utterances of a corpus list, their features extracted on `jobs`
-// threads, each with a front end of its own set up from `front_end_spec`.
+// The utterances of a corpus list, their features extracted on a thread per
+// front end of `extractors`.
 LoadedSet LoadSet(const std::string& list_path, const std::string& folder,
-                  const std::set<std::string>& inventory, const std::string& front_end_spec, unsigned jobs,
+                  const std::set<std::string>& inventory, std::vector<FeatureExtractor>& extractors,
                   std::ostream& errors) {
   LoadedSet set;
   const auto text = ReadText(list_path);
@@ -90,14 +90,7 @@ LoadedSet LoadSet(const std::string& list_path, const std::string& folder,
   const std::vector<CorpusEntry> entries = ParseCorpusList(*text, folder, inventory, &problems);
   for (const std::string& problem : problems) errors << list_path << ": " << problem << " (skipped)\n";
 
-  jobs = std::max(1u, jobs);
-  std::vector<FeatureExtractor> extractors(jobs);
-  for (FeatureExtractor& extractor : extractors)
-    if (!extractor.Setup(front_end_spec)) {
-      errors << "train_acoustic_model: the front end refuses its set-up\n";
-      set.failed = true;
-      return set;
-    }
+  const std::size_t jobs = extractors.size();
   struct Loaded {
     bool unreadable = false;
     std::optional<Features> features;
@@ -438,23 +431,23 @@ int TrainDialectFolder(const std::string& corpus, const std::string& syllable_fi
     return 1;
   }
   const std::set<std::string> inventory_set(inventory.begin(), inventory.end());
-  FeatureExtractor extractor;
-  if (!extractor.Setup(options.frontEndSpec)) {
-    errors << "train_acoustic_model: the front end refuses its set-up\n";
-    return 1;
-  }
-  LoadedSet training =
-      LoadSet(corpus + "/train.list", corpus, inventory_set, options.frontEndSpec, options.jobs, errors);
+  // A front end per job; both lists load through them.
+  std::vector<FeatureExtractor> extractors(std::max(1u, options.jobs));
+  for (FeatureExtractor& extractor : extractors)
+    if (!extractor.Setup(options.frontEndSpec)) {
+      errors << "train_acoustic_model: the front end refuses its set-up\n";
+      return 1;
+    }
+  LoadedSet training = LoadSet(corpus + "/train.list", corpus, inventory_set, extractors, errors);
   if (training.failed) return 1;
   LoadedSet held_out;
   if (platform::FileExists(corpus + "/heldout.list")) {
-    held_out =
-        LoadSet(corpus + "/heldout.list", corpus, inventory_set, options.frontEndSpec, options.jobs, errors);
+    held_out = LoadSet(corpus + "/heldout.list", corpus, inventory_set, extractors, errors);
     if (held_out.failed) return 1;
   }
   long long frames = 0;
   for (const Utterance& u : training.utterances) frames += u.raw.frames;
-  const double minutes = static_cast<double>(frames) * extractor.FrameShiftSeconds() / 60.0;
+  const double minutes = static_cast<double>(frames) * extractors.front().FrameShiftSeconds() / 60.0;
   log << training.utterances.size() << " training utterances (" << frames << " frames, " << minutes
       << " min), " << held_out.utterances.size() << " held-out\n";
   if (training.utterances.empty()) {

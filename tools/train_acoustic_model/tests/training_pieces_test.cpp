@@ -187,6 +187,16 @@ TEST(TrainDialectFolder, ReportsTheCorpusProblemsInListOrderOnAnyNumberOfJobs) {
               1);
     EXPECT_EQ(errors.str(), expected) << jobs << " jobs";
   }
+  // A specification the front end refuses ends the run, said once, before
+  // any wave is read.
+  TrainingOptions refused;
+  refused.jobs = 3;
+  refused.frontEndSpec = (folder / "missing.ini").string();
+  std::ostringstream log, errors;
+  EXPECT_EQ(TrainDialectFolder(folder.string(), (folder / "Syllable").string(), (folder / "out").string(), "",
+                               refused, log, errors),
+            1);
+  EXPECT_EQ(errors.str(), "train_acoustic_model: the front end refuses its set-up\n");
   fs::remove_all(folder);
 }
 
