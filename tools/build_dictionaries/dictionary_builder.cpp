@@ -8,7 +8,6 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "common/parallel_for.h"
 #include "kernel/cell.h"
@@ -444,29 +443,26 @@ bool AddRecordsForLostProbes(kernel::CodePage code_page, const BaseDictionary& f
   const auto probes = static_cast<std::size_t>(std::clamp<int>(options.probes, 0, kMaxProbes));
   std::vector<std::vector<AnalysedSample>> lost(per_character.size());
   std::atomic<std::size_t> next{0};
-  std::vector<std::thread> threads;
-  for (unsigned t = 0; t < jobs; ++t) {
-    threads.emplace_back([&, t] {
-      for (std::size_t r = next++; r < per_character.size(); r = next++) {
-        const std::size_t c = character_of[r];
-        const std::uint16_t code = per_character[r].records.front().code;
-        for (std::size_t n = 0; n < probes; ++n) {
-          const auto ink = SynthesizeInk(characters[c].medians, DictionaryStyle(ProbeVariant(n)),
-                                         ProbeSeed(static_cast<std::size_t>(pass), c, n));
-          if (PutsFirst(*recognizers[t], ink, code)) continue;
-          AnalysedSample probe;
-          probe.character = c;
-          probe.code = code;
-          probe.variant = ProbeVariant(n);
-          Analyse(probe, ink, unit);
-          if (!probe.usable) continue;
-          Divide(probe, layout.fine_divisors, layout.coarse_divisors);
-          lost[r].push_back(std::move(probe));
-        }
+  // A recognizer per thread, the characters handed out one at a time.
+  wrendle::ParallelFor(jobs, jobs, [&](std::size_t t) {
+    for (std::size_t r = next++; r < per_character.size(); r = next++) {
+      const std::size_t c = character_of[r];
+      const std::uint16_t code = per_character[r].records.front().code;
+      for (std::size_t n = 0; n < probes; ++n) {
+        const auto ink = SynthesizeInk(characters[c].medians, DictionaryStyle(ProbeVariant(n)),
+                                       ProbeSeed(static_cast<std::size_t>(pass), c, n));
+        if (PutsFirst(*recognizers[t], ink, code)) continue;
+        AnalysedSample probe;
+        probe.character = c;
+        probe.code = code;
+        probe.variant = ProbeVariant(n);
+        Analyse(probe, ink, unit);
+        if (!probe.usable) continue;
+        Divide(probe, layout.fine_divisors, layout.coarse_divisors);
+        lost[r].push_back(std::move(probe));
       }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
+    }
+  });
   wrendle::ParallelFor(per_character.size(), jobs, [&](std::size_t r) {
     if (lost[r].empty()) return;
     std::vector<std::size_t> indices(lost[r].size());
@@ -580,13 +576,9 @@ std::vector<BaseDictionary> BuildBaseDictionaries(std::span<const CodePageSource
   // The code pages are built side by side, each on `jobs` threads, so that
   // the stretches where one of them works alone leave no core idle.
   std::vector<BaseDictionary> dictionaries(code_pages.size());
-  std::vector<std::thread> builds;
-  for (std::size_t p = 0; p < code_pages.size(); ++p) {
-    builds.emplace_back([&, p] {
-      dictionaries[p] = BuildFromSamples(code_pages[p].code_page, characters, std::move(samples[p]), options);
-    });
-  }
-  for (std::thread& build : builds) build.join();
+  wrendle::ParallelFor(code_pages.size(), static_cast<unsigned>(code_pages.size()), [&](std::size_t p) {
+    dictionaries[p] = BuildFromSamples(code_pages[p].code_page, characters, std::move(samples[p]), options);
+  });
   return dictionaries;
 }
 

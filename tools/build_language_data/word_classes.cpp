@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <thread>
+
+#include "common/parallel_for.h"
 
 namespace build_language_data {
 
@@ -106,13 +107,10 @@ class Exchange {
     for (int pass = 0; pass < options.passes; ++pass) {
       for (std::size_t first = 0; first < movable.size(); first += batch) {
         const std::size_t n = std::min(batch, movable.size() - first);
-        std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t)
-          workers.emplace_back([&, t] {
-            for (std::size_t i = static_cast<std::size_t>(t); i < n; i += static_cast<std::size_t>(threads))
-              targets[i] = BestClass(movable[first + i], &scratch[static_cast<std::size_t>(t)]);
-          });
-        for (std::thread& worker : workers) worker.join();
+        wrendle::ParallelFor(scratch.size(), static_cast<unsigned>(scratch.size()), [&](std::size_t t) {
+          for (std::size_t i = t; i < n; i += scratch.size())
+            targets[i] = BestClass(movable[first + i], &scratch[t]);
+        });
         for (std::size_t i = 0; i < n; ++i) Move(movable[first + i], targets[i]);
       }
     }
