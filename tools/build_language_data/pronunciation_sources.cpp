@@ -1,13 +1,26 @@
 #include "tools/build_language_data/pronunciation_sources.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <sstream>
+#include <utility>
 
 #include "tools/build_language_data/pinyin.h"
 
 namespace build_language_data {
 
 namespace {
+
+// A character alone keeps a reading of its own tone only when modern text
+// reads it so in at least this share of its uses: the rare ones (的 read dì,
+// 了 liǎo) live in the words that hold them (目的, 了解), and a character
+// alone would give them the frequency of its common reading.
+constexpr double kCommonReadingShare = 0.05;
+
+// The neutral tone is how a syllable sounds unstressed after another (上 in
+// 晚上); the character's toned reading is the same word.
+bool IsNeutralTone(const std::string& syllable) { return !syllable.empty() && syllable.back() == '5'; }
 
 void AddUnique(std::vector<Pronunciation>* list, const Pronunciation& pron) {
   if (std::find(list->begin(), list->end(), pron) == list->end()) list->push_back(pron);
@@ -88,14 +101,27 @@ int PronunciationSources::AddCharacterReadings(const std::string& text) {
     std::istringstream fields(line);
     std::string code, key, reading;
     if (!(fields >> code >> key >> reading)) continue;
-    const std::string character = UnicodeToUtf8(std::stoul(code.substr(2), nullptr, 16));
+    unsigned long value = 0;
+    const char* digits = code.data() + 2;
+    const auto [end, error] = std::from_chars(digits, code.data() + code.size(), value, 16);
+    if (error != std::errc() || end != code.data() + code.size() || end == digits || value > 0x10FFFF)
+      continue;
+    const std::string character = UnicodeToUtf8(value);
     if (key == "kHanyuPinlu") {
       // "xíng(2943) háng(218)"
-      auto& attested = attested_readings_[character];
+      std::vector<std::pair<std::string, double>> counted;
+      double total = 0;
       do {
-        const auto syllable = SyllableFromMarked(reading.substr(0, reading.find('(')));
-        if (syllable) attested.push_back(*syllable);
+        const auto open = reading.find('(');
+        const double count = open == std::string::npos ? 0 : std::strtod(reading.c_str() + open + 1, nullptr);
+        total += count;
+        const auto syllable = SyllableFromMarked(reading.substr(0, open));
+        if (syllable) counted.emplace_back(*syllable, count);
       } while (fields >> reading);
+      auto& attested = attested_readings_[character];
+      for (const auto& [syllable, count] : counted) {
+        if (IsNeutralTone(syllable) || count >= kCommonReadingShare * total) attested.push_back(syllable);
+      }
       continue;
     }
     if (key != "kMandarin") continue;
@@ -150,7 +176,8 @@ std::vector<Pronunciation> PronunciationSources::Lookup(const std::string& word,
     const auto attested = attested_readings_.find(word);
     if (attested != attested_readings_.end()) {
       const auto unattested = [&](const Pronunciation& pron) {
-        return std::find(attested->second.begin(), attested->second.end(), pron.front()) == attested->second.end();
+        return std::find(attested->second.begin(), attested->second.end(), pron.front()) ==
+               attested->second.end();
       };
       prons.erase(std::remove_if(prons.begin(), prons.end(), unattested), prons.end());
     }

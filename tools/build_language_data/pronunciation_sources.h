@@ -20,17 +20,18 @@ class PronunciationSources {
   // syllable per character; others are skipped. Returns the lines taken.
   int AddDictionary(const std::string& text);
   // Adds "U+XXXX<TAB>kMandarin<TAB>reading ..." lines (the first reading),
-  // and the readings that "kHanyuPinlu" lines attest in modern text
-  // ("reading(count) ..."). Returns the kMandarin lines taken.
+  // and the readings that "kHanyuPinlu" lines attest in modern text, with
+  // how often ("reading(count) ..."). Returns the kMandarin lines taken.
   int AddCharacterReadings(const std::string& text);
 
   // The readings of a UTF-8 word in one script, the character database's
   // reading of a single character first; for a single character the
   // dictionary lacks, that reading alone. A single character whose readings
-  // in modern text are attested keeps only those (and its kMandarin
-  // reading): the dictionary's rare and variant readings of a common
-  // character would otherwise spell other words with its frequency. Empty
-  // when there is none.
+  // in modern text are attested keeps only those that modern text gives it
+  // in at least a twentieth of its uses, and its neutral-tone ones (and its
+  // kMandarin reading): the dictionary's rare and variant readings of a
+  // common character would otherwise spell other words with its frequency.
+  // Empty when there is none.
   // With composing on, a word of several characters that the dictionary
   // lacks is read as the dictionary words it is made of (longest first from
   // its start, each by its first reading; a character alone by the

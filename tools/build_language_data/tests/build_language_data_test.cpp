@@ -86,6 +86,12 @@ TEST(PronunciationSources, DictionaryAndCharacterReadings) {
   bld::PronunciationSources sources;
   EXPECT_EQ(sources.AddDictionary(kDictionary), 6);
   EXPECT_EQ(sources.AddCharacterReadings(kReadings), 3);
+  // Code points that are no hexadecimal number or lie beyond Unicode are
+  // skipped, not taken as another character.
+  EXPECT_EQ(
+      sources.AddCharacterReadings("U+\tkMandarin\tdà\nU+4E2Dx\tkMandarin\tzhōng\n"
+                                   "U+110000\tkMandarin\tzhōng\nU+FFFFFFFFFFFFFFFFF\tkMandarin\tzhōng\n"),
+      0);
   using Script = bld::PronunciationSources::Script;
   const auto china = sources.Lookup("中国", Script::kSimplified);
   ASSERT_EQ(china.size(), 1u);
@@ -130,16 +136,33 @@ TEST(PronunciationSources, ACharacterKeepsTheReadingsModernTextAttests) {
       "頁 页 [ye4] /page/\n"
       "行 行 [hang2] /row/\n"
       "行 行 [xing2] /to walk/\n"
-      "頁碼 页码 [ye4 ma3] /page number/\n");
+      "頁碼 页码 [ye4 ma3] /page number/\n"
+      "的 的 [de5] /of/\n"
+      "的 的 [di2] /really and truly/\n"
+      "的 的 [di4] /aim/\n"
+      "目的 目的 [mu4 di4] /purpose/\n"
+      "上 上 [shang4] /on top/\n"
+      "上 上 [shang5] /on/\n");
   sources.AddCharacterReadings(
       "U+9875\tkHanyuPinlu\tyè(35)\n"
       "U+9875\tkMandarin\tyè\n"
       "U+884C\tkHanyuPinlu\txíng(2943) háng(218)\n"
-      "U+884C\tkMandarin\txíng\n");
+      "U+884C\tkMandarin\txíng\n"
+      "U+7684\tkHanyuPinlu\tde(75596) dì(157) dí(84)\n"
+      "U+7684\tkMandarin\tde\n"
+      "U+4E0A\tkHanyuPinlu\tshàng(12308) shang(392)\n"
+      "U+4E0A\tkMandarin\tshàng\n");
   using Script = bld::PronunciationSources::Script;
-  EXPECT_EQ(sources.Lookup("页", Script::kSimplified), (std::vector<bld::Pronunciation>{{"YE4"}}));
-  EXPECT_EQ(sources.Lookup("行", Script::kSimplified), (std::vector<bld::Pronunciation>{{"XING2"}, {"HANG2"}}));
+  using Readings = std::vector<bld::Pronunciation>;
+  EXPECT_EQ(sources.Lookup("页", Script::kSimplified), (Readings{{"YE4"}}));
+  EXPECT_EQ(sources.Lookup("行", Script::kSimplified), (Readings{{"XING2"}, {"HANG2"}}));
   EXPECT_EQ(sources.Lookup("页码", Script::kSimplified).size(), 1u);
+  // Readings of under a twentieth of the uses (的 read dì or dí, not 行
+  // read háng) stay with the words that hold them; the neutral tone stays
+  // whatever its share.
+  EXPECT_EQ(sources.Lookup("的", Script::kSimplified), (Readings{{"DE5"}}));
+  EXPECT_EQ(sources.Lookup("目的", Script::kSimplified), (Readings{{"MU4", "DI4"}}));
+  EXPECT_EQ(sources.Lookup("上", Script::kSimplified), (Readings{{"SHANG4"}, {"SHANG5"}}));
 }
 
 TEST(WordCounts, BothListFormsMostFrequentFirst) {
