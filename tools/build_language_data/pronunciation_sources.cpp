@@ -1,12 +1,12 @@
 #include "tools/build_language_data/pronunciation_sources.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <sstream>
 #include <utility>
 
 #include "tools/build_language_data/pinyin.h"
+#include "tools/build_language_data/unihan_code_point.h"
 
 namespace build_language_data {
 
@@ -101,12 +101,9 @@ int PronunciationSources::AddCharacterReadings(const std::string& text) {
     std::istringstream fields(line);
     std::string code, key, reading;
     if (!(fields >> code >> key >> reading)) continue;
-    unsigned long value = 0;
-    const char* digits = code.data() + 2;
-    const auto [end, error] = std::from_chars(digits, code.data() + code.size(), value, 16);
-    if (error != std::errc() || end != code.data() + code.size() || end == digits || value > 0x10FFFF)
-      continue;
-    const std::string character = UnicodeToUtf8(value);
+    const auto point = UnihanCodePoint(code);
+    if (!point) continue;
+    const std::string character = UnicodeToUtf8(*point);
     if (key == "kHanyuPinlu") {
       // "xíng(2943) háng(218)"
       std::vector<std::pair<std::string, double>> counted;

@@ -8,6 +8,7 @@
 #include "app/core/reading_code.h"
 #include "common/recognition_types.h"
 #include "tools/build_language_data/pinyin.h"
+#include "tools/build_language_data/unihan_code_point.h"
 #include "tools/build_phone_tables/pinyin_reading.h"
 
 namespace build_phone_tables {
@@ -65,9 +66,10 @@ CharacterReadings ParseUnihanReadings(const std::string& text) {
     if (second == std::string::npos) continue;
     const std::string field = line.substr(tab + 1, second - tab - 1);
     if (field != "kMandarin" && field != "kXHC1983") continue;
-    const char32_t point = static_cast<char32_t>(std::stoul(line.substr(2, tab - 2), nullptr, 16));
+    const auto point = build_language_data::UnihanCodePoint(std::string_view(line).substr(0, tab));
+    if (!point) continue;
     std::istringstream values(line.substr(second + 1));
-    auto& readings = (field == "kMandarin" ? mandarin : dictionary)[Utf8Of(point)];
+    auto& readings = (field == "kMandarin" ? mandarin : dictionary)[Utf8Of(*point)];
     for (std::string value; values >> value;) {
       // kXHC1983: "page.position[,page.position]:reading".
       const std::size_t colon = value.find(':');

@@ -63,7 +63,13 @@ TEST(PhoneTableSourceTest, MandarinReadingFirstThenTheDictionarysOthers) {
       "U+4E86\tkXHC1983\t0684.060:le 0711.150,0711.160:liǎo\n"
       "U+4E86\tkMandarin\tle\n"
       "U+55EF\tkMandarin\tń\n"
-      "U+4E2D\tkCantonese\tzung1\n");
+      "U+4E2D\tkCantonese\tzung1\n"
+      "U+4E2Dx\tkMandarin\tzhōng\n"
+      "U+\tkMandarin\tzhōng\n"
+      "U+110000\tkMandarin\tzhōng\n");
+  // Code points that are no hexadecimal number or lie beyond Unicode are
+  // skipped.
+  EXPECT_EQ(readings.size(), 3u);
   EXPECT_THAT(readings.at("中"), ElementsAre("ZHONG1", "ZHONG4"));
   EXPECT_THAT(readings.at("了"), ElementsAre("LE5", "LIAO3"));
   EXPECT_THAT(readings.at("嗯"), ElementsAre("N2"));
