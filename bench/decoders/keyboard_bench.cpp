@@ -41,6 +41,7 @@
 #include "bench/decoders/lexicon_readings.h"
 #include "bench/decoders/pinyin_peers.h"
 #include "bench/percentile.h"
+#include "common/whole_number.h"
 #include "engine/SyllableLatticeEngine/p2h_system.h"
 #include "engine/SyllableLatticeEngine/pl_engine.h"
 #include "tools/pinyin2hanzi/pinyin_converter.h"
@@ -128,10 +129,10 @@ int main(int argc, char** argv) {
     } else if (a == "--set" && i + 1 < argc && std::string_view(argv[i + 1]).find('=') != std::string_view::npos) {
       const std::string set = argv[++i];
       sets.push_back({set.substr(0, set.find('=')), set.substr(set.find('=') + 1), {}, 0});
-    } else if (a == "--count" && i + 1 < argc) {
-      count = std::stoul(argv[++i]);
-    } else if (a == "--latency-sentences" && i + 1 < argc) {
-      latency_sentences = std::stoul(argv[++i]);
+    } else if (a == "--count" && i + 1 < argc && wrendle::WholeNumber<std::size_t>(argv[i + 1])) {
+      count = *wrendle::WholeNumber<std::size_t>(argv[++i]);
+    } else if (a == "--latency-sentences" && i + 1 < argc && wrendle::WholeNumber<std::size_t>(argv[i + 1])) {
+      latency_sentences = *wrendle::WholeNumber<std::size_t>(argv[++i]);
     } else if (a == "--no-peer") {
       peers_wanted = false;
     } else if (a == "--errors") {

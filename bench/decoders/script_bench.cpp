@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench/decoders/character_accuracy.h"
+#include "common/whole_number.h"
 #include "engine/SyllableLatticeEngine/pc_system.h"
 #include "tools/convert_script/script_converter.h"
 #include "tools/text_codec/text_codec.h"
@@ -149,8 +150,8 @@ int main(int argc, char** argv) {
       folder = argv[++i];
     } else if (a == "--text" && i + 1 < argc) {
       texts.emplace_back(argv[++i]);
-    } else if (a == "--words" && i + 1 < argc) {
-      word_count = std::stoul(argv[++i]);
+    } else if (a == "--words" && i + 1 < argc && wrendle::WholeNumber<std::size_t>(argv[i + 1])) {
+      word_count = *wrendle::WholeNumber<std::size_t>(argv[++i]);
     } else if (a == "--no-peer") {
       peers_wanted = false;
     } else {

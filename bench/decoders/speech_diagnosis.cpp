@@ -17,7 +17,6 @@
 //
 //   speech_diagnosis --data DIR --corpus DIR [--set trainsub|dev|heldout] [--count N]
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -28,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/whole_number.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_memory.h"
 #include "engine/NetSearchEngine/testing/dictation_beams.h"
@@ -247,8 +247,8 @@ int main(int argc, char** argv) {
     } else if (flag == "--set") {
       set = value;
     } else if (flag == "--count") {
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), count);
-      ok = error == std::errc() && end == value.data() + value.size() && count > 0;
+      count = wrendle::WholeNumber<int>(value).value_or(0);
+      ok = count > 0;
     } else {
       ok = false;
     }

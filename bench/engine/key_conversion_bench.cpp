@@ -26,6 +26,7 @@
 #include "bench/decoders/lexicon_readings.h"
 #include "bench/decoders/pinyin_peers.h"
 #include "bench/percentile.h"
+#include "common/whole_number.h"
 #include "engine/api/shared_section.h"
 #include "engine/api/vok_library.h"
 #include "platform/registry_store.h"
@@ -104,8 +105,8 @@ int main(int argc, char** argv) {
       tree = argv[++i];
     } else if (a == "--sentences" && i + 1 < argc) {
       sentences_path = argv[++i];
-    } else if (a == "--count" && i + 1 < argc) {
-      count = std::stoul(argv[++i]);
+    } else if (a == "--count" && i + 1 < argc && wrendle::WholeNumber<std::size_t>(argv[i + 1])) {
+      count = *wrendle::WholeNumber<std::size_t>(argv[++i]);
     } else if (a == "--no-peer") {
       peers_wanted = false;
     } else {

@@ -16,7 +16,6 @@
 //                  [--seed-set N]
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +30,7 @@
 
 #include "bench/cpu_time.h"
 #include "bench/kernel/peer_recognizer.h"
+#include "common/whole_number.h"
 #include "kernel/code_page.h"
 #include "kernel/kernel_core.h"
 #include "kernel/olzun.h"
@@ -222,21 +222,17 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--characters" && i + 1 < argc) {
-      const std::string_view value = argv[++i];
-      const auto [end, error] =
-          std::from_chars(value.data(), value.data() + value.size(), options.characters_per_set);
-      if (error != std::errc() || end != value.data() + value.size() || options.characters_per_set == 0)
-        return false;
+      options.characters_per_set = wrendle::WholeNumber<std::size_t>(argv[++i]).value_or(0);
+      if (options.characters_per_set == 0) return false;
     } else if (arg == "--code-page" && i + 1 < argc) {
       const std::string_view value = argv[++i];
       if (value != "gb2312" && value != "big5") return false;
       options.gb2312 = value == "gb2312";
       options.big5 = value == "big5";
     } else if (arg == "--seed-set" && i + 1 < argc) {
-      const std::string_view value = argv[++i];
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), options.seed_set);
-      if (error != std::errc() || end != value.data() + value.size() || options.seed_set > kMaxSeedSet)
-        return false;
+      const auto seed_set = wrendle::WholeNumber<std::uint64_t>(argv[++i]);
+      if (!seed_set || *seed_set > kMaxSeedSet) return false;
+      options.seed_set = *seed_set;
     } else if (arg == "--no-peer") {
       options.peer = false;
     } else if (!arg.starts_with("--")) {

@@ -3,7 +3,6 @@
 // the hanzi-writer-data package; of both code pages at once, each into its
 // own folder, when both are named.
 #include <algorithm>
-#include <charconv>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/whole_number.h"
 #include "kernel/kernel_core.h"
 #include "kernel/segment_list_file.h"
 #include "platform/file_access.h"
@@ -30,8 +30,8 @@ void PrintUsage() {
 }
 
 bool ParseNumber(std::string_view text, int& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() && value >= 0;
+  value = wrendle::WholeNumber<int>(text).value_or(-1);
+  return value >= 0;
 }
 
 bool ParseCount(std::string_view text, int& value) { return ParseNumber(text, value) && value > 0; }

@@ -7,13 +7,13 @@
 // anti-gesture templates "HWRANTIG"; with --fonts the punctuation templates
 // "HWRPUN" in the script's code page. --latin writes the Latin model
 // "HWRRom" from the single-stroke SVG fonts (alone when no script is given).
-#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "common/whole_number.h"
 #include "engine/core/handwriting/hwr_code_mapping.h"
 #include "engine/core/handwriting/testing/hwr_model_writer.h"
 #include "platform/file_access.h"
@@ -50,8 +50,8 @@ void PrintUsage() {
 }
 
 bool ParseCount(std::string_view text, int& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() && value > 0;
+  value = wrendle::WholeNumber<int>(text).value_or(0);
+  return value > 0;
 }
 
 bool Parse(int argc, char** argv, Arguments& a) {

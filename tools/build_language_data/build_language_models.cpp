@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/whole_number.h"
 #include "engine/core/language_model/core_lm.h"
 #include "engine/core/language_model/page_lm.h"
 #include "engine/core/lexicon/lexicon.h"
@@ -48,8 +49,8 @@ void PrintUsage() {
 }
 
 bool ParseCount(const std::string& text, int* value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
-  return error == std::errc() && end == text.data() + text.size() && *value >= 0;
+  *value = wrendle::WholeNumber<int>(text).value_or(-1);
+  return *value >= 0;
 }
 
 bool ParseShare(const std::string& text, double* value) {

@@ -1,11 +1,11 @@
 #include "tools/build_language_data/keyboard_converter_stages.h"
 
 #include <algorithm>
-#include <charconv>
 #include <iostream>
 #include <map>
 #include <unordered_map>
 
+#include "common/whole_number.h"
 #include "tools/build_language_data/converter_data.h"
 #include "tools/build_language_data/keyboard_map.h"
 #include "tools/build_language_data/script_tables.h"
@@ -67,10 +67,8 @@ int RunConverterStage(const std::vector<std::string>& arguments) {
       &values);
   const std::string words = Value(values, "words");
   if (!words.empty()) {
-    const auto [end, error] =
-        std::from_chars(words.data(), words.data() + words.size(), options.lexicon_words);
-    if (error != std::errc() || end != words.data() + words.size() || options.lexicon_words < 1)
-      options.lexicon_words = -1;
+    options.lexicon_words = wrendle::WholeNumber<int>(words).value_or(-1);
+    if (options.lexicon_words < 1) options.lexicon_words = -1;
   }
   if (!parsed || options.lexicon_words < 1) {
     std::cerr << "usage: build_language_data converter --data DIR --characters STCharacters.txt --phrases "

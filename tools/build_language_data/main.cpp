@@ -5,7 +5,6 @@
 // The language model of the folder comes from build_language_models.
 // "build_language_data keyboard ..." and "... converter ..." make the
 // keyboard map and the script converter's files of the data folder.
-#include <charconv>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -13,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/whole_number.h"
 #include "tools/build_language_data/code_page_text.h"
 #include "tools/build_language_data/homophone_map.h"
 #include "tools/build_language_data/keyboard_converter_stages.h"
@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
     } else if (flag == "--models") {
       models_path = value;
     } else if (flag == "--words") {
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), words);
-      if (error != std::errc() || end != value.data() + value.size() || words < 1 || words > 65500) {
+      words = wrendle::WholeNumber<int>(value).value_or(0);
+      if (words < 1 || words > 65500) {
         PrintUsage();
         return 2;
       }

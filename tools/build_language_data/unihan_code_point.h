@@ -1,9 +1,11 @@
 // The code point of a Unihan line's first field ("U+4E2D").
 #pragma once
 
-#include <charconv>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "common/whole_number.h"
 
 namespace build_language_data {
 
@@ -11,10 +13,9 @@ namespace build_language_data {
 // none for anything else or a point beyond Unicode.
 inline std::optional<char32_t> UnihanCodePoint(std::string_view field) {
   if (!field.starts_with("U+") || field.size() == 2) return std::nullopt;
-  unsigned long value = 0;
-  const auto [end, error] = std::from_chars(field.data() + 2, field.data() + field.size(), value, 16);
-  if (error != std::errc() || end != field.data() + field.size() || value > 0x10FFFF) return std::nullopt;
-  return static_cast<char32_t>(value);
+  const std::optional<std::uint32_t> value = wrendle::WholeNumber<std::uint32_t>(field.substr(2), 16);
+  if (!value || *value > 0x10FFFF) return std::nullopt;
+  return static_cast<char32_t>(*value);
 }
 
 }  // namespace build_language_data

@@ -1,10 +1,10 @@
 // build_letter_templates: writes the letter recognizer's template file
 // "HELVANE.TPL" from the single-stroke SVG fonts of the inkscape package.
-#include <charconv>
 #include <iostream>
 #include <string>
 #include <string_view>
 
+#include "common/whole_number.h"
 #include "platform/file_access.h"
 #include "shapes/letters/template_file_writer.h"
 #include "tools/build_letter_templates/letter_corpus.h"
@@ -18,8 +18,8 @@ void PrintUsage() {
 }
 
 bool ParseCount(std::string_view text, int& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() && value > 0;
+  value = wrendle::WholeNumber<int>(text).value_or(0);
+  return value > 0;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/whole_number.h"
 #include "engine/api/utterance_set_file.h"
 #include "engine/api/wave_file.h"
 #include "platform/file_access.h"
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
     if (flag == "--out" && i + 1 < argc) {
       out = argv[++i];
     } else if (flag == "--version" && i + 1 < argc) {
-      version = static_cast<std::uint32_t>(std::stoul(argv[++i], nullptr, 16));
+      version = wrendle::WholeNumber<std::uint32_t>(argv[++i], 16).value_or(0);
     } else if (list.empty() && !flag.starts_with("--")) {
       list = argv[i];
     } else {

@@ -9,12 +9,12 @@
 // DIR is a dialect folder of tools/build_language_data (default: the build's
 // China folder). "'" separates syllables. A key the system refuses is
 // reported on stderr with its position; the exit status is then 1.
-#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <string_view>
 
+#include "common/whole_number.h"
 #include "tools/pinyin2hanzi/pinyin_converter.h"
 #include "tools/text_codec/text_codec.h"
 
@@ -34,9 +34,8 @@ int main(int argc, char** argv) {
     if (argument == "--data" && i + 1 < argc) {
       folder = argv[++i];
     } else if (argument == "--nbest" && i + 1 < argc) {
-      const std::string_view value = argv[++i];
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), nbest);
-      if (error != std::errc() || end != value.data() + value.size() || nbest < 1) {
+      nbest = wrendle::WholeNumber<int>(argv[++i]).value_or(0);
+      if (nbest < 1) {
         PrintUsage();
         return 2;
       }

@@ -9,7 +9,6 @@
 // range, where the modules and the Windows directory are, and the screen size
 // that scales segmentation.
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "common/recognition_types.h"
+#include "common/whole_number.h"
 #include "dispatcher/segmentation/character_segmenter.h"
 #include "dispatcher/zunmain.h"
 #include "platform/file_access.h"
@@ -56,8 +56,9 @@ bool ParseNumber(std::string_view text, int& value) {
     text.remove_prefix(2);
     base = 16;
   }
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  return error == std::errc() && end == text.data() + text.size();
+  const std::optional<int> number = wrendle::WholeNumber<int>(text, base);
+  if (number) value = *number;
+  return number.has_value();
 }
 
 bool ParseScreen(std::string_view text, Options& options) {

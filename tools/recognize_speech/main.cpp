@@ -7,13 +7,13 @@
 // messages go to standard error.
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/whole_number.h"
 #include "tools/recognize_speech/dictation_recognizer.h"
 #include "tools/text_codec/text_codec.h"
 
@@ -39,9 +39,8 @@ int main(int argc, char** argv) {
     if (argument == "--data" && i + 1 < argc) {
       folder = argv[++i];
     } else if (argument == "--nbest" && i + 1 < argc) {
-      const std::string_view value = argv[++i];
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), nbest);
-      if (error != std::errc() || end != value.data() + value.size() || nbest < 1 || nbest > 400) {
+      nbest = wrendle::WholeNumber<int>(argv[++i]).value_or(0);
+      if (nbest < 1 || nbest > 400) {
         PrintUsage();
         return 2;
       }

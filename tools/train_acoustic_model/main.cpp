@@ -4,7 +4,6 @@
 // matrix "LDA" of stream 0, and the "Vastel" and "Search" keys of the
 // folder's "Resources" (with --syllable-insertion-penalty the search's
 // penalty for every syllable it adds).
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -15,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/whole_number.h"
 #include "platform/file_access.h"
 #include "tools/train_acoustic_model/acoustic_training.h"
 
@@ -32,10 +32,9 @@ void PrintUsage() {
 }
 
 bool ParseCount(const std::string& text, int low, int high, int* out) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) return false;
-  *out = value;
+  const std::optional<int> value = wrendle::WholeNumber<int>(text);
+  if (!value || *value < low || *value > high) return false;
+  *out = *value;
   return true;
 }
 

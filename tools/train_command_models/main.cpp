@@ -2,11 +2,11 @@
 // the command search's tests and benchmark: the model file "Speech", the
 // syllable table "Syllable", the pronunciations "Pron.txt" and a "Resources"
 // that loads them.
-#include <charconv>
 #include <iostream>
 #include <string>
 #include <string_view>
 
+#include "common/whole_number.h"
 #include "tools/train_command_models/command_folder.h"
 
 namespace {
@@ -34,10 +34,8 @@ int main(int argc, char** argv) {
     } else if (flag == "--front-end") {
       options.frontEndSpec = value;
     } else if (flag == "--passes") {
-      const auto [end, error] =
-          std::from_chars(value.data(), value.data() + value.size(), options.models.passes);
-      ok = error == std::errc() && end == value.data() + value.size() && options.models.passes >= 0 &&
-           options.models.passes <= 100;
+      options.models.passes = wrendle::WholeNumber<int>(value).value_or(-1);
+      ok = options.models.passes >= 0 && options.models.passes <= 100;
     } else {
       ok = false;
     }
