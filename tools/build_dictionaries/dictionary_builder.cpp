@@ -395,10 +395,13 @@ BaseDictionary WriteFiles(kernel::CodePage code_page, const Layout& layout,
 std::vector<std::unique_ptr<kernel::Olzun>> LoadRecognizers(kernel::CodePage code_page,
                                                             const BaseDictionary& files, unsigned count) {
   static std::atomic<unsigned> serial{0};
+  // Without a temporary folder the files go below the current one; when no
+  // folder can be made, writing the files fails and no recognizer loads.
+  std::error_code ignored;
   const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
+      std::filesystem::temp_directory_path(ignored) /
       ("build_dictionaries_" + std::to_string(std::random_device{}()) + "_" + std::to_string(serial++));
-  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(folder, ignored);
   const kernel::BaseFileNames names;
   std::vector<std::unique_ptr<kernel::Olzun>> recognizers(count);
   if (platform::WriteWholeFile((folder / names.features).string(), files.features) &&
@@ -411,7 +414,6 @@ std::vector<std::unique_ptr<kernel::Olzun>> LoadRecognizers(kernel::CodePage cod
       if (recognizers[k]) recognizers[k]->SetRange(kernel::kRangeChinese);
     });
   }
-  std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   if (!std::all_of(recognizers.begin(), recognizers.end(), [](const auto& r) { return r != nullptr; }))
     recognizers.clear();

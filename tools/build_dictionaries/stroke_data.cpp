@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -24,8 +25,12 @@ std::optional<std::vector<Median>> ParseMedians(std::string_view json) {
 std::vector<StrokeCharacter> LoadStrokeData(const std::string& directory,
                                             std::vector<std::string>* rejected) {
   std::vector<StrokeCharacter> characters;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    const std::filesystem::path& path = entry.path();
+  // A folder that cannot be read (missing, not a folder, no permission)
+  // gives no characters; the callers say so.
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::filesystem::path& path = entry->path();
     if (path.extension() != ".json") continue;
     const std::string name = path.stem().string();
     // One UTF-8 character: a lead byte and its continuation bytes only.

@@ -25,7 +25,8 @@ std::optional<std::vector<Median>> ParseMedians(std::string_view json);
 
 // Every "<character>.json" of the package folder whose name is one
 // character, sorted by name. Files without valid medians are left out and,
-// when `rejected` is given, listed there.
+// when `rejected` is given, listed there; a folder that cannot be read
+// gives none.
 std::vector<StrokeCharacter> LoadStrokeData(const std::string& directory,
                                             std::vector<std::string>* rejected = nullptr);
 

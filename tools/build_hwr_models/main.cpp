@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "common/whole_number.h"
@@ -167,7 +168,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path folder(arguments.out);
-  std::filesystem::create_directories(folder);
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) {
+    std::cerr << "build_hwr_models: cannot make the folder " << arguments.out << ": " << error.message() << "\n";
+    return 1;
+  }
   if (!arguments.script.empty() && WriteScriptFiles(arguments, folder) != 0) return 1;
   if (arguments.latin && WriteLatinModel(arguments, folder) != 0) return 1;
   return 0;

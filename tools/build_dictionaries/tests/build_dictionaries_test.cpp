@@ -74,6 +74,16 @@ TEST(StrokeDataTest, LoadsOneCharacterFilesAndListsTheRejected) {
   EXPECT_EQ(std::filesystem::path(rejected[0]).filename(), "二.json");
 }
 
+TEST(StrokeDataTest, AFolderThatCannotBeReadGivesNoCharacters) {
+  testing_support::TemporaryDirectory directory;
+  std::ofstream(directory.path() / "一.json", std::ios::binary) << R"({"medians": [[[100, 400], [900, 400]]]})";
+  for (const std::filesystem::path& folder : {directory.path() / "missing", directory.path() / "一.json"}) {
+    std::vector<std::string> rejected;
+    EXPECT_TRUE(build_dictionaries::LoadStrokeData(folder.string(), &rejected).empty()) << folder;
+    EXPECT_TRUE(rejected.empty());
+  }
+}
+
 TEST(CodePageMapTest, CodesInTheCallersForm) {
   struct Case {
     CodePage code_page;
