@@ -256,7 +256,9 @@ TEST(ReplayStrokesTest, DrawsEveryStrokeAfterItsDelayAndNothingOfABadList) {
                         .Build();
   const DWORD start = GetTickCount();
   ReplayStrokes(canvas.dc(), list, 50);
-  EXPECT_GE(GetTickCount() - start, 140u) << "the delay comes before each of the three strokes";
+  // Three delays of 50 ms, not two: the tick count moves in steps of up to
+  // 16 ms and a sleep may end a few milliseconds early, so 150 is not exact.
+  EXPECT_GE(GetTickCount() - start, 125u) << "the delay comes before each of the three strokes";
   EXPECT_TRUE(canvas.Inked(5, 10));
   EXPECT_TRUE(canvas.Inked(30, 10));
   EXPECT_TRUE(canvas.Inked(20, 35));
