@@ -1,6 +1,7 @@
 #include "tools/build_dictionaries/stroke_data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,11 @@
 
 namespace build_dictionaries {
 
+bool WithinInkRange(const MedianPoint& point) {
+  // Written so that NaN is out of range too.
+  return std::abs(point.x) <= kMaxMedianCoordinate && std::abs(point.y) <= kMaxMedianCoordinate;
+}
+
 std::optional<std::vector<Median>> ParseMedians(std::string_view json) {
   const auto value = nlohmann::json::parse(json.begin(), json.end(), nullptr, /*allow_exceptions=*/false);
   if (!value.is_object()) return std::nullopt;
@@ -19,6 +25,9 @@ std::optional<std::vector<Median>> ParseMedians(std::string_view json) {
   if (medians == value.end()) return std::nullopt;
   auto lists = wrendle::PointArrays(*medians);
   if (!lists || lists->empty()) return std::nullopt;
+  for (const Median& median : *lists) {
+    if (!std::all_of(median.begin(), median.end(), WithinInkRange)) return std::nullopt;
+  }
   return lists;
 }
 

@@ -19,8 +19,16 @@ struct StrokeCharacter {
   std::vector<Median> medians;
 };
 
-// The "medians" array of one character's JSON text; nullopt when missing or
-// malformed.
+// Ink of the stroke data and of the letter fonts lies within about a
+// thousand units of the origin; a point beyond this is no glyph's, and the
+// ink synthesis would draw millions of points towards it.
+inline constexpr double kMaxMedianCoordinate = 16384;
+
+// Whether both coordinates lie within kMaxMedianCoordinate of the origin.
+bool WithinInkRange(const MedianPoint& point);
+
+// The "medians" array of one character's JSON text; nullopt when missing,
+// malformed or beyond the ink's range.
 std::optional<std::vector<Median>> ParseMedians(std::string_view json);
 
 // Every "<character>.json" of the package folder whose name is one

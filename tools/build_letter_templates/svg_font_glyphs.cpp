@@ -47,7 +47,9 @@ class PathTokens {
     const std::optional<double> x = Number();
     const std::optional<double> y = x ? Number() : std::nullopt;
     if (!y) return std::nullopt;
-    return build_dictionaries::MedianPoint{*x, *y};
+    const build_dictionaries::MedianPoint point{*x, *y};
+    if (!build_dictionaries::WithinInkRange(point)) return std::nullopt;
+    return point;
   }
 
  private:

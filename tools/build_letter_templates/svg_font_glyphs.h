@@ -16,7 +16,9 @@ namespace letter_templates {
 using GlyphStrokes = std::vector<build_dictionaries::Median>;
 
 // The strokes of a path's "d" text; cubic curves are flattened. Nullopt for
-// a command other than M, L or C, a missing number or no stroke at all.
+// a command other than M, L or C, a missing number, a point beyond the
+// ink's range (build_dictionaries::kMaxMedianCoordinate) or no stroke at
+// all.
 std::optional<GlyphStrokes> ParseGlyphPath(std::string_view d);
 
 // The glyphs of the font file whose "unicode" attribute is one of

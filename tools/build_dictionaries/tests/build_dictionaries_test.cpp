@@ -49,7 +49,8 @@ TEST(StrokeDataTest, RefusesMalformedMedians) {
        {"", "[]", R"({"strokes": []})", R"({"medians": []})", R"({"medians": [[[1, 2], [3]]]})",
         R"({"medians": [[]]})", R"({"medians": [[[1, 2]])", R"({"medians": [[[1, 2]]]} x)",
         R"({"radical": {"medians": [[[1, 2]]]}})", R"({"note": "\"medians\": [[[3, 4]]]"})",
-        R"({"medians": "[[[1, 2]]]"})"}) {
+        R"({"medians": "[[[1, 2]]]"})", R"({"medians": [[[1, 2], [3e9, 4]]]})", R"({"medians": [[[1, -16385]]]})",
+        R"({"medians": [[[1, 2], [3, 1e999]]]})"}) {
     EXPECT_FALSE(build_dictionaries::ParseMedians(json)) << json;
   }
 }

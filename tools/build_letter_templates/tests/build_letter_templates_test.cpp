@@ -33,7 +33,8 @@ TEST(GlyphPath, MovesStartStrokesAndCurvesAreFlattened) {
   EXPECT_DOUBLE_EQ((*curve)[0][4].y, 75);
   EXPECT_DOUBLE_EQ((*curve)[0][8].x, 100);
 
-  for (const char* bad : {"", "L 1 2", "M 1", "M 1 2 Q 3 4 5 6", "M 1 2 L x"}) {
+  for (const char* bad : {"", "L 1 2", "M 1", "M 1 2 Q 3 4 5 6", "M 1 2 L x", "M 1 2 L 1e12 3", "M nan 2 L 3 4",
+                          "M 1 2 C 0 0 inf 0 5 5", "M 1 -16385"}) {
     EXPECT_FALSE(letter_templates::ParseGlyphPath(bad)) << bad;
   }
 }
