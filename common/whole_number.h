@@ -17,7 +17,7 @@ std::optional<T> WholeNumber(std::string_view text, int base = 10) {
   T value{};
   const char* const last = text.data() + text.size();
   const auto [end, error] = std::from_chars(text.data(), last, value, base);
-  if (text.empty() || error != std::errc() || end != last) return std::nullopt;
+  if (error != std::errc() || end != last) return std::nullopt;  // empty text: invalid_argument
   return value;
 }
 

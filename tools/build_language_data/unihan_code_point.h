@@ -12,7 +12,7 @@ namespace build_language_data {
 // The code point that `field` names in full, "U+" and hexadecimal digits;
 // none for anything else or a point beyond Unicode.
 inline std::optional<char32_t> UnihanCodePoint(std::string_view field) {
-  if (!field.starts_with("U+") || field.size() == 2) return std::nullopt;
+  if (!field.starts_with("U+")) return std::nullopt;
   const std::optional<std::uint32_t> value = wrendle::WholeNumber<std::uint32_t>(field.substr(2), 16);
   if (!value || *value > 0x10FFFF) return std::nullopt;
   return static_cast<char32_t>(*value);
