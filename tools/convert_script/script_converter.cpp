@@ -1,5 +1,6 @@
 #include "tools/convert_script/script_converter.h"
 
+#include <optional>
 #include <vector>
 
 #include "engine/SyllableLatticeEngine/converter_files.h"
@@ -11,9 +12,18 @@ namespace tools {
 
 namespace {
 
-// Bytes of the UTF-8 character that begins with `lead`.
-std::size_t Utf8Length(unsigned char lead) {
-  return lead < 0xC0 ? 1 : (lead < 0xE0 ? 2 : (lead < 0xF0 ? 3 : 4));
+// Bytes of the UTF-8 character at the start of `text`: as many as its lead
+// byte announces, up to the first byte that does not continue it. A byte
+// that cannot lead a character stands alone.
+std::size_t CharacterLength(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const std::size_t announced =
+      lead < 0xC0 ? 1 : (lead < 0xE0 ? 2 : (lead < 0xF0 ? 3 : (lead < 0xF8 ? 4 : 1)));
+  std::size_t length = 1;
+  while (length < announced && length < text.size() &&
+         (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+    ++length;
+  return length;
 }
 
 }  // namespace
@@ -59,9 +69,11 @@ std::string ScriptConverter::Convert(std::string_view utf8, Direction direction)
     std::size_t source = 0;
     for (std::size_t k = 0; k < originals.size(); ++k) {
       const std::size_t bytes = static_cast<unsigned char>(run[source]) < 0x80 ? 1 : 2;
-      const std::string_view piece = std::string_view(converted).substr(source, bytes);
-      const auto text =
-          piece == std::string_view(vok::CPCSystem::kUnmapped, 2) ? std::nullopt : back.Convert(piece);
+      std::optional<std::string> text;
+      if (source + bytes <= converted.size()) {
+        const std::string_view piece = std::string_view(converted).substr(source, bytes);
+        if (piece != std::string_view(vok::CPCSystem::kUnmapped, 2)) text = back.Convert(piece);
+      }
       out += text ? *text : std::string(originals[k]);
       source += bytes;
     }
@@ -69,14 +81,21 @@ std::string ScriptConverter::Convert(std::string_view utf8, Direction direction)
     originals.clear();
   };
   for (std::size_t pos = 0; pos < utf8.size();) {
-    const std::size_t length = std::min(Utf8Length(static_cast<unsigned char>(utf8[pos])), utf8.size() - pos);
+    const std::size_t length = CharacterLength(utf8.substr(pos));
     const std::string_view character = utf8.substr(pos, length);
     pos += length;
     const auto bytes = into.Convert(character);
-    // The converter skips a Simplified character without alternatives: it
-    // stays as it is, outside the runs.
+    // The runs hold text characters of the code page: one byte below 0x80
+    // other than NUL, which would end the converter's text, or two bytes
+    // whose first has the high bit set (a single byte from 0x80 up, which
+    // Big5 gives U+0080, would be taken for half of one). The converter
+    // skips a Simplified character without alternatives. Any other
+    // character stays as it is, outside the runs.
     char alternative[3];
-    if (!bytes || bytes->empty() || bytes->size() > 2 ||
+    const unsigned char lead = bytes && !bytes->empty() ? static_cast<unsigned char>((*bytes)[0]) : 0;
+    const bool text_character =
+        bytes && ((bytes->size() == 1 && lead != 0 && lead < 0x80) || (bytes->size() == 2 && lead >= 0x80));
+    if (!text_character ||
         (traditional && bytes->size() == 2 && converter_->ConvertChar(bytes->c_str(), alternative) != 0)) {
       flush();
       out += character;

@@ -291,6 +291,29 @@ TEST_F(StageFolder, PhrasesTheConverterGetsWrongJoinTheTerms) {
   EXPECT_EQ(out, c.Big5("發愁"));
 }
 
+// Text the code pages cannot carry through the converter stays as it came,
+// and what follows it is converted: a NUL, U+0080 (a single byte in Big5),
+// bytes that are not UTF-8.
+TEST_F(StageFolder, ScriptConverterKeepsWhatTheCodePagesCannotCarry) {
+  using namespace std::string_literals;
+  const Codecs c;
+  ASSERT_NO_FATAL_FAILURE(WriteConverterData(SmallTables(c), {{"頭髮", 50}, {"發展", 40}}));
+  tools::ScriptConverter converter(folder_);
+  ASSERT_TRUE(converter.ok());
+  const std::string tou = converter.ToTraditional("头");
+  const std::string fa = converter.ToTraditional("发");
+  ASSERT_EQ(tou, "頭");
+  ASSERT_FALSE(fa.empty());
+  EXPECT_EQ(converter.ToTraditional("头\0发"s), tou + "\0"s + fa);
+  EXPECT_EQ(converter.ToTraditional("\xFF头\x80"), "\xFF" + tou + "\x80");
+  EXPECT_EQ(converter.ToTraditional("\u0080x头"), "\u0080x" + tou);
+  EXPECT_EQ(converter.ToSimplified("頭\0頭"s), "头\0头"s);
+  EXPECT_EQ(converter.ToSimplified("\u0080x頭"), "\u0080x头");
+  // Cut characters and bytes that lead none stand alone.
+  EXPECT_EQ(converter.ToTraditional("\xE5\xA4头\xF8头"), "\xE5\xA4" + tou + "\xF8" + tou);
+  EXPECT_EQ(converter.ToSimplified("\xE9\xA0頭\xE9\xA0"), "\xE9\xA0头\xE9\xA0");
+}
+
 }  // namespace
 
 namespace {
