@@ -1,44 +1,95 @@
 // ngram_word_table: prints "id<TAB>word" (UTF-8) for every word id of the
 // n-gram statistics' word table, so the language-model stage can map the
 // statistics' ids onto words. Ids without a word are left out.
+//
+// The statistics' library trusts the file it loads: a file that is not its
+// word table can end the process that loads it. The table is read in a
+// child process, and its lines reach standard output only when the child
+// read the whole table.
 #include <sunpinyin.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
+
+namespace {
+
+std::string ToUtf8(const TWCHAR* word) {
+  std::string utf8;
+  for (; *word; ++word) {
+    const unsigned c = *word;
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      utf8 += static_cast<char>(0xE0 | (c >> 12));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xF0 | (c >> 18));
+      utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+// The table's lines into `out`; false when the library refuses the file.
+bool WriteTable(const char* path, std::FILE* out) {
+  CPinyinTrie trie;
+  if (!trie.load(path)) return false;
+  for (unsigned id = 0; id < trie.getWordCount(); ++id) {
+    const TWCHAR* word = trie[id];
+    if (word && *word) std::fprintf(out, "%u\t%s\n", id, ToUtf8(word).c_str());
+  }
+  return std::fflush(out) == 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: ngram_word_table pydict_sc.bin\n");
     return 2;
   }
-  CPinyinTrie trie;
-  if (!trie.load(argv[1])) {
-    std::fprintf(stderr, "ngram_word_table: cannot read %s\n", argv[1]);
+  int channel[2];
+  if (pipe(channel) != 0) {
+    std::perror("ngram_word_table: pipe");
     return 1;
   }
-  for (unsigned id = 0; id < trie.getWordCount(); ++id) {
-    const TWCHAR* word = trie[id];
-    if (!word || !*word) continue;
-    std::string utf8;
-    for (; *word; ++word) {
-      const unsigned c = *word;
-      if (c < 0x80) {
-        utf8 += static_cast<char>(c);
-      } else if (c < 0x800) {
-        utf8 += static_cast<char>(0xC0 | (c >> 6));
-        utf8 += static_cast<char>(0x80 | (c & 0x3F));
-      } else if (c < 0x10000) {
-        utf8 += static_cast<char>(0xE0 | (c >> 12));
-        utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        utf8 += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        utf8 += static_cast<char>(0xF0 | (c >> 18));
-        utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        utf8 += static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
-    std::printf("%u\t%s\n", id, utf8.c_str());
+  const pid_t child = fork();
+  if (child < 0) {
+    std::perror("ngram_word_table: fork");
+    return 1;
   }
-  return 0;
+  if (child == 0) {
+    close(channel[0]);
+    std::FILE* out = fdopen(channel[1], "w");
+    _exit(out != nullptr && WriteTable(argv[1], out) ? 0 : 1);
+  }
+  close(channel[1]);
+  std::string table;
+  char block[65536];
+  for (ssize_t got; (got = read(channel[0], block, sizeof block)) != 0;) {
+    if (got > 0) {
+      table.append(block, static_cast<std::size_t>(got));
+    } else if (errno != EINTR) {
+      break;
+    }
+  }
+  close(channel[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "ngram_word_table: cannot read %s as the statistics' word table\n", argv[1]);
+    return 1;
+  }
+  return std::fwrite(table.data(), 1, table.size(), stdout) == table.size() && std::fflush(stdout) == 0 ? 0
+                                                                                                        : 1;
 }
