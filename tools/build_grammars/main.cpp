@@ -39,16 +39,26 @@ bool WriteFile(const std::filesystem::path& path, const std::string& text) {
 
 int main(int argc, char** argv) {
   std::string names_path, pron_path, out, code_page = "GB2312", phrases, characters;
+  bool known_options = argc % 2 == 1;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
-    if (option == "--names") names_path = argv[i + 1];
-    if (option == "--pron") pron_path = argv[i + 1];
-    if (option == "--out") out = argv[i + 1];
-    if (option == "--code-page") code_page = argv[i + 1];
-    if (option == "--phrases") phrases = argv[i + 1];
-    if (option == "--characters") characters = argv[i + 1];
+    if (option == "--names") {
+      names_path = argv[i + 1];
+    } else if (option == "--pron") {
+      pron_path = argv[i + 1];
+    } else if (option == "--out") {
+      out = argv[i + 1];
+    } else if (option == "--code-page") {
+      code_page = argv[i + 1];
+    } else if (option == "--phrases") {
+      phrases = argv[i + 1];
+    } else if (option == "--characters") {
+      characters = argv[i + 1];
+    } else {
+      known_options = false;
+    }
   }
-  if (names_path.empty() || pron_path.empty() || out.empty() ||
+  if (!known_options || names_path.empty() || pron_path.empty() || out.empty() ||
       (code_page != "GB2312" && code_page != "BIG5") || phrases.empty() != characters.empty()) {
     std::cerr << "usage: build_grammars --names jieba-dict.txt --pron Pron.txt --out DIR\n"
                  "                      [--code-page GB2312|BIG5] [--phrases TABLE --characters TABLE]\n";
@@ -77,6 +87,11 @@ int main(int argc, char** argv) {
   }
   const auto names = build_grammars::PersonalNames(*jieba, ToCodePage, 30);
   const auto words = bld::PronunciationWords(*pron);
+  if (names.empty() || words.empty()) {
+    std::cerr << "build_grammars: no "
+              << (names.empty() ? "personal names in " + names_path : "words in " + pron_path) << "\n";
+    return 1;
+  }
   std::error_code error;
   std::filesystem::create_directories(out, error);
   const std::filesystem::path folder = out;

@@ -149,6 +149,11 @@ int main(int argc, char** argv) {
                                           simplified ? bld::PronunciationSources::Script::kSimplified
                                                      : bld::PronunciationSources::Script::kTraditional,
                                           code_page, words, spellable);
+  if (lexicon.empty()) {
+    std::cerr << "build_language_data: no word of " << (by_statistics ? statistics_words : frequencies)
+              << " has a reading in " << dictionary << " or " << readings << "\n";
+    return 1;
+  }
   std::string error = bld::WriteVocabulary(lexicon, model_list, out);
   if (error.empty()) error = bld::WriteHomophoneMap(lexicon, out);
   if (!error.empty()) {

@@ -59,6 +59,11 @@ int main(int argc, char** argv) {
       build_phone_tables::ParseUnihanReadings(*readings_text),
       build_phone_tables::CharacterFrequencies(build_language_data::ReadWordCounts(*words_text)), code_page,
       gb ? 4000 : 2000, &summary);
+  if (summary.characters == 0) {
+    std::cerr << "build_phone_tables: no character of the code page has a reading in " << readings_path
+              << "\n";
+    return 1;
+  }
   const auto bytes = wrendle::app::WritePhoneTable(contents);
   if (!platform::WriteWholeFile(out, bytes)) {
     std::cerr << "build_phone_tables: cannot write " << out << "\n";

@@ -49,6 +49,10 @@ int main(int argc, char** argv) {
   }
   const auto phrases =
       build_phrase_files::SelectPhrases(build_language_data::ReadWordCounts(*text), code_page);
+  if (phrases.empty()) {
+    std::cerr << "build_phrase_files: no phrase of the code page in " << frequencies << "\n";
+    return 1;
+  }
   const std::string file = wrendle::app::WritePhraseFile(phrases);
   if (!platform::WriteWholeFile(out, {reinterpret_cast<const std::uint8_t*>(file.data()), file.size()})) {
     std::cerr << "build_phrase_files: cannot write " << out << "\n";
