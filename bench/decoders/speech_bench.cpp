@@ -468,6 +468,7 @@ int main(int argc, char** argv) {
   }
   int count = static_cast<int>(rest.size());
   benchmark::Initialize(&count, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 2;
   for (const std::string& set_name : set_names) {
     PrintErrorRates(set_name);
     std::fflush(stdout);

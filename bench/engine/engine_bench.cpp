@@ -6,10 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <string>
 
 #include "engine/api/result_queue.h"
 #include "engine/api/utterance_set_header.h"
@@ -19,6 +21,19 @@ namespace {
 
 std::filesystem::path g_dialect_source;
 std::filesystem::path g_converter_source;
+constexpr const char* kConverterFiles[] = {"G2bchar.tab", "G2bterm.tab", "PCSysLex", "PCSysLM1"};
+
+// Empty when the folders given hold what the bench tree copies.
+std::string MissingSource() {
+  std::error_code error;
+  if (!g_dialect_source.empty() && !std::filesystem::is_directory(g_dialect_source, error))
+    return "no dialect folder " + g_dialect_source.string();
+  for (const char* file : kConverterFiles) {
+    if (!g_converter_source.empty() && !std::filesystem::is_regular_file(g_converter_source / file, error))
+      return "no " + (g_converter_source / file).string();
+  }
+  return {};
+}
 
 // Counts posts and wakes the benchmark at each result.
 class CountingWindows : public platform::WindowNotifier {
@@ -80,7 +95,7 @@ class BenchTree {
       std::filesystem::copy(g_dialect_source, china, std::filesystem::copy_options::recursive);
     }
     if (!g_converter_source.empty()) {
-      for (const char* file : {"G2bchar.tab", "G2bterm.tab", "PCSysLex", "PCSysLM1"})
+      for (const char* file : kConverterFiles)
         std::filesystem::copy_file(g_converter_source / file, root_ / "Data" / file);
     }
     for (const char* file : {"Lexicon", "Pron", "HMap"}) {
@@ -157,6 +172,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (argc > 1) g_dialect_source = argv[1];
   if (argc > 2) g_converter_source = argv[2];
+  if (const std::string missing = MissingSource(); argc > 3 || !missing.empty()) {
+    std::fprintf(
+        stderr,
+        "engine_bench: %s\nusage: engine_bench [benchmark options] [DIALECT-FOLDER [CONVERTER-FOLDER]]\n",
+        argc > 3 ? "too many folders" : missing.c_str());
+    return 2;
+  }
   benchmark::RunSpecifiedBenchmarks();
   return 0;
 }
