@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/utf8_encoding.h"
+
 #if WRENDLE_HAVE_LIBPINYIN
 #include <stdbool.h>
 // The library's header needs stdbool.h first.
@@ -18,24 +20,6 @@
 namespace bench {
 
 namespace {
-
-[[maybe_unused]] void AppendUtf8(unsigned code, std::string* out) {
-  if (code < 0x80) {
-    out->push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
 
 #if WRENDLE_HAVE_LIBPINYIN
 class LibPinyinPeer : public PinyinPeer {
@@ -76,7 +60,7 @@ class LibPinyinPeer : public PinyinPeer {
 class CommitCollector : public CIMIWinHandler {
  public:
   void commit(const TWCHAR* text) override {
-    for (; text && *text; ++text) AppendUtf8(*text, &committed_);
+    for (; text && *text; ++text) wrendle::AppendUtf8(static_cast<char32_t>(*text), &committed_);
   }
   void updatePreedit(const IPreeditString*) override {}
   void updateCandidates(const ICandidateList*) override {}

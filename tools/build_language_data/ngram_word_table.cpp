@@ -14,28 +14,13 @@
 #include <cstdio>
 #include <string>
 
+#include "common/utf8_encoding.h"
+
 namespace {
 
 std::string ToUtf8(const TWCHAR* word) {
   std::string utf8;
-  for (; *word; ++word) {
-    const unsigned c = *word;
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else if (c < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | (c >> 12));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | (c >> 18));
-      utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (; *word; ++word) wrendle::AppendUtf8(static_cast<char32_t>(*word), &utf8);
   return utf8;
 }
 

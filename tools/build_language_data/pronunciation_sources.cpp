@@ -5,6 +5,7 @@
 #include <sstream>
 #include <utility>
 
+#include "common/utf8_encoding.h"
 #include "tools/build_language_data/pinyin.h"
 #include "tools/build_language_data/unihan_code_point.h"
 
@@ -24,26 +25,6 @@ bool IsNeutralTone(const std::string& syllable) { return !syllable.empty() && sy
 
 void AddUnique(std::vector<Pronunciation>* list, const Pronunciation& pron) {
   if (std::find(list->begin(), list->end(), pron) == list->end()) list->push_back(pron);
-}
-
-std::string UnicodeToUtf8(unsigned long code) {
-  std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return out;
 }
 
 }  // namespace
@@ -103,7 +84,7 @@ int PronunciationSources::AddCharacterReadings(const std::string& text) {
     if (!(fields >> code >> key >> reading)) continue;
     const auto point = UnihanCodePoint(code);
     if (!point) continue;
-    const std::string character = UnicodeToUtf8(*point);
+    const std::string character = wrendle::Utf8(static_cast<char32_t>(*point));
     if (key == "kHanyuPinlu") {
       // "xíng(2943) háng(218)"
       std::vector<std::pair<std::string, double>> counted;
