@@ -60,6 +60,12 @@ std::string InstallPathRegistryText(const std::string& windows_path) {
 
 std::string MakeInstallTree(const InstallOptions& options) {
   if (options.out.empty()) return "no output folder";
+  // A dialect is one folder of "Data", never a path out of it.
+  for (const DialectSource& source : options.sources) {
+    if (source.dialect.empty() || source.dialect == "." || source.dialect == ".." ||
+        source.dialect.find_first_of("/\\") != std::string::npos)
+      return "not a dialect folder name: " + source.dialect;
+  }
   const fs::path root = fs::absolute(options.out);
   std::error_code error;
   for (const char* base : {"Code", "Data", "Users"}) {

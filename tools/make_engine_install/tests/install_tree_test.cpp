@@ -99,11 +99,16 @@ TEST(InstallTree, TheEngineStartsOnTheTree) {
   }
 }
 
-TEST(InstallTree, MissingSourceFolderIsNamed) {
+TEST(InstallTree, BadSourcesAreNamed) {
   testing_support::TemporaryDirectory folder;
   InstallOptions options;
   options.out = folder.File("tree");
-  options.sources.push_back({"China", folder.File("nowhere")});
+  for (const char* name : {"", ".", "..", "../China", "Data/China", "a\\b"}) {
+    options.sources = {{name, folder.path().string()}};
+    EXPECT_EQ(MakeInstallTree(options), std::string("not a dialect folder name: ") + name);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.File("tree")));  // refused before anything was made
+  options.sources = {{"China", folder.File("nowhere")}};
   EXPECT_EQ(MakeInstallTree(options), "no folder " + folder.File("nowhere"));
   options.sources.clear();
   options.converter_folder = folder.File("nowhere");
