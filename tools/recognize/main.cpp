@@ -84,7 +84,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (arg == "--cell") {
       options.whole_cell = true;
     } else if (arg == "--mode" && has_value) {
-      if (!ParseNumber(argv[++i], options.mode)) return false;
+      if (!ParseNumber(argv[++i], options.mode) || options.mode < wrendle::kModeKernel ||
+          options.mode > wrendle::kModeCombined)
+        return false;
     } else if (arg == "--range" && has_value) {
       if (!ParseNumber(argv[++i], options.range)) return false;
     } else if (arg == "--modules" && has_value) {
