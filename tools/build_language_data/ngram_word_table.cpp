@@ -75,6 +75,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ngram_word_table: cannot read %s as the statistics' word table\n", argv[1]);
     return 1;
   }
-  return std::fwrite(table.data(), 1, table.size(), stdout) == table.size() && std::fflush(stdout) == 0 ? 0
-                                                                                                        : 1;
+  const bool written = std::fwrite(table.data(), 1, table.size(), stdout) == table.size();
+  return written && std::fflush(stdout) == 0 ? 0 : 1;
 }
