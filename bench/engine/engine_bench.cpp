@@ -23,14 +23,18 @@ std::filesystem::path g_dialect_source;
 std::filesystem::path g_converter_source;
 constexpr const char* kConverterFiles[] = {"G2bchar.tab", "G2bterm.tab", "PCSysLex", "PCSysLM1"};
 
-// Empty when the folders given hold what the bench tree copies.
-std::string MissingSource() {
+// What is wrong with the `folders` arguments left to the bench, or nothing
+// when they are at most two and hold what the bench tree copies.
+std::string FolderProblem(int folders) {
+  if (folders > 2) return "too many folders";
   std::error_code error;
   if (!g_dialect_source.empty() && !std::filesystem::is_directory(g_dialect_source, error))
     return "no dialect folder " + g_dialect_source.string();
-  for (const char* file : kConverterFiles) {
-    if (!g_converter_source.empty() && !std::filesystem::is_regular_file(g_converter_source / file, error))
-      return "no " + (g_converter_source / file).string();
+  if (!g_converter_source.empty()) {
+    for (const char* file : kConverterFiles) {
+      if (!std::filesystem::is_regular_file(g_converter_source / file, error))
+        return "no " + (g_converter_source / file).string();
+    }
   }
   return {};
 }
@@ -172,11 +176,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (argc > 1) g_dialect_source = argv[1];
   if (argc > 2) g_converter_source = argv[2];
-  if (const std::string missing = MissingSource(); argc > 3 || !missing.empty()) {
+  if (const std::string problem = FolderProblem(argc - 1); !problem.empty()) {
     std::fprintf(
         stderr,
         "engine_bench: %s\nusage: engine_bench [benchmark options] [DIALECT-FOLDER [CONVERTER-FOLDER]]\n",
-        argc > 3 ? "too many folders" : missing.c_str());
+        problem.c_str());
     return 2;
   }
   benchmark::RunSpecifiedBenchmarks();

@@ -84,7 +84,7 @@ int PronunciationSources::AddCharacterReadings(const std::string& text) {
     if (!(fields >> code >> key >> reading)) continue;
     const auto point = UnihanCodePoint(code);
     if (!point) continue;
-    const std::string character = wrendle::Utf8(static_cast<char32_t>(*point));
+    const std::string character = wrendle::Utf8(*point);
     if (key == "kHanyuPinlu") {
       // "xíng(2943) háng(218)"
       std::vector<std::pair<std::string, double>> counted;
