@@ -1,6 +1,7 @@
 #include "tools/build_phone_tables/phone_table_source.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -91,7 +92,13 @@ std::map<std::string, std::int64_t> CharacterFrequencies(
   for (const build_language_data::WordCount& word : words) {
     std::set<std::string> seen;
     for (const std::string& character : Characters(word.word))
-      if (seen.insert(character).second) frequencies[character] += word.count;
+      if (seen.insert(character).second) {
+        // Counts of a list nobody checked may add up beyond the type: the sum stays at its end.
+        std::int64_t& sum = frequencies[character];
+        if (__builtin_add_overflow(sum, word.count, &sum))
+          sum = word.count > 0 ? std::numeric_limits<std::int64_t>::max()
+                               : std::numeric_limits<std::int64_t>::min();
+      }
   }
   return frequencies;
 }
