@@ -54,7 +54,12 @@ void FillWorkloadLattice(vok::BackTraceTable* table, int frames, int per_frame, 
     table->EndFrame();
     std::uniform_int_distribution<int> start(std::max(0, t - span), t - 1);
     for (int k = 0; k < per_frame; ++k) {
-      table->AddRecord(static_cast<uint16_t>(label(rng)), static_cast<int16_t>(score(rng)), start(rng));
+      // Drawn one by one: the order in which a compiler evaluates arguments
+      // is its own, and the lattice must be the same for every compiler.
+      const int begin = start(rng);
+      const auto entry_score = static_cast<int16_t>(score(rng));
+      const auto entry_label = static_cast<uint16_t>(label(rng));
+      table->AddRecord(entry_label, entry_score, begin);
     }
   }
   table->EndFrame();
