@@ -28,7 +28,6 @@ using testing::ScriptedWindows;
 // GB2312: 中 国 中国 八 马, and 丁 that no word holds.
 const char* const kZhong = "\xd6\xd0";
 const char* const kZhongGuo = "\xd6\xd0\xb9\xfa";
-const char* const kBa = "\xb0\xcb";
 const char* const kBaMa = "\xb0\xcb\xc2\xed";
 const char* const kDing = "\xb6\xa1";
 constexpr int kWords = 16;  // the tree's words and the class tokens

@@ -37,14 +37,14 @@ using vok_client::Message;
 
 constexpr std::uint32_t kKeyboard = 0x10000, kPen = 0x100000, kDictation = 0x1000000, kCommands = 0x2000000;
 constexpr std::uint32_t kUser = 0x400;
-constexpr std::uint32_t kUtteranceStart = kUser + 100, kKeyInput = kUser + 102, kResult = kUser + 111,
-                        kCommand = kUser + 112, kMultiCommand = kUser + 116, kListeningEnded = kUser + 130;
+constexpr std::uint32_t kUtteranceStart = kUser + 100, kResult = kUser + 111, kCommand = kUser + 112,
+                        kMultiCommand = kUser + 116, kListeningEnded = kUser + 130;
 constexpr auto kPatience = std::chrono::seconds(120);
 
 // Word ids of the tree's lexicon: its seven words, the nine class tokens,
 // then the spoken words in this order.
 constexpr std::uint16_t kMa3 = 2, kMa1 = 3, kZhongGuo = 6;
-constexpr std::uint16_t kOpenId = 16, kCloseId = 17, kNextPageId = 18, kShouId = 19, kRadioId = 22;
+constexpr std::uint16_t kCloseId = 17, kNextPageId = 18, kShouId = 19, kRadioId = 22;
 
 using Spoken = vok::api::testing::SpokenCommand;
 const Spoken kOpen = vok::api::testing::kOpenCommand;
