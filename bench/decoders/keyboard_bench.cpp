@@ -10,16 +10,16 @@
 // and encyclopedic prose) are turned into toneless full pinyin through the
 // folder's lexicon; every converter gets the same key strings. Accuracy per
 // set: character accuracy of the best sentence (one minus edit distance over
-// length), exact sentences, and for the engine whether the reference is
-// among its 10 best; the engine with short-hand typing as the folder sets
-// it, and the other way. "all sets" is the mean of the sets' figures, each
-// register weighing the same. Latency: the whole conversion that the
-// keyboard controller queues after every key, timed (processor time of the
-// converting thread) for every prefix of the key strings of M sentences
-// spread over the sets. --errors lists the engine's wrong sentences on
-// stderr (set, reference, best sentence, keys). --development measures on
-// the usable sentences between those of the evaluation (an even spread of N
-// over the rest), for choosing settings without looking at the evaluation
+// length), exact sentences, and for the engine whether the reference is among
+// its 10 best; the engine with short-hand typing as the folder sets it, and
+// the other way. "all sets" is the mean of the sets' figures, each register
+// weighing the same. Latency: the whole conversion that the keyboard
+// controller queues after every key, timed (processor time of the converting
+// thread) for every prefix of the key strings of M sentences spread over the
+// sets (none when M is 0). --errors lists the engine's wrong sentences on
+// stderr (set, reference, best sentence, keys). --development measures on the
+// usable sentences between those of the evaluation (an even spread of N over
+// the rest), for choosing settings without looking at the evaluation
 // sentences. --diagnose tells, per set, where the engine's wrong sentences
 // (short-hand as the folder sets it) went wrong (keyboard_error_sources.h).
 // --search BEAM,N replaces the keyboard controller's stack beam and N-best
@@ -290,12 +290,13 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (latency_sentences == 0) return 0;  // no timing asked for
+
   // The controller converts the whole key buffer again after every key.
   std::vector<const Sentence*> timed_sentences;
   for (const HeldOutSet& set : sets)
     for (const Sentence& s : set.sentences) timed_sentences.push_back(&s);
-  const std::size_t every =
-      std::max<std::size_t>(1, timed_sentences.size() / std::max<std::size_t>(1, latency_sentences));
+  const std::size_t every = std::max<std::size_t>(1, timed_sentences.size() / latency_sentences);
   for (const bool short_hand : {folder_short_hand, !folder_short_hand}) {
     keys_engine.set_short_hand(short_hand);
     std::vector<double> latencies;
