@@ -9,7 +9,8 @@
 #     user's "WRENDLE.INI");
 #   the engine's installation tree "%ProgramFiles%\TVRN\VOK-P" and its
 #     machine-wide value "InstallPath" under "Software\TVRN\VOK-P";
-#   a Chinese font (Debian's fonts-wqy-microhei);
+#   a Chinese font (Debian's fonts-wqy-microhei), and the system font
+#     settings of a Chinese Windows of the code page, which reach it;
 #   with --logon, the companion's per-user Run value "SubWrendle".
 # With a display the program starts on it; without one it starts in
 # xvfb-run, a screenshot of the screen is written, and the program is closed.
@@ -56,8 +57,10 @@ while [ $# -gt 0 ]; do
 done
 case "$build" in win32) loader=wine ;; win64) loader=wine64 ;; *) usage ;; esac
 case "$code_page" in
-  gb2312) kernel=SZUN32.DLL phrases=schar.txt phones=GBPhone.Tab locale=zh_CN.UTF-8 ;;
-  big5) kernel=BZUN32.DLL phrases=cchar.txt phones=B5Phone.Tab locale=zh_TW.UTF-8 ;;
+  gb2312) kernel=SZUN32.DLL phrases=schar.txt phones=GBPhone.Tab locale=zh_CN.UTF-8
+          system_face=SimSun charset=86 ;;
+  big5) kernel=BZUN32.DLL phrases=cchar.txt phones=B5Phone.Tab locale=zh_TW.UTF-8
+        system_face=PMingLiU charset=88 ;;
   *) usage ;;
 esac
 case "$layout" in "") ;; write-pad) layout=0 ;; full-screen) layout=1 ;; *) usage ;; esac
@@ -116,6 +119,26 @@ if [ "$logon" = yes ]; then
   run reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v SubWrendle /t REG_SZ \
     /d "\"$program_folder\\SubWrendle.exe\"" /f > /dev/null
 fi
+
+# The system fonts of a Chinese Windows of the code page: its menus,
+# message boxes, captions and status bars use SimSun (GB2312) or PMingLiU
+# (Big5) at 9 points in the code page's character set (0x86 GB2312, 0x88
+# Big5), and both names reach the Chinese font installed above. A prefix
+# booted under another code page keeps fonts of the Western character set
+# there, which draw Chinese text as empty boxes. Each value is a LOGFONTW:
+# height -12, weight, the character set, the face in UTF-16LE.
+font_substitutes='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
+for face in SimSun PMingLiU; do
+  run reg add "$font_substitutes" /v "$face" /t REG_SZ /d "WenQuanYi Micro Hei" /f > /dev/null
+done
+face_hex=$(printf '%s' "$system_face" | od -An -v -tx1 | tr -d ' \n' | sed 's/../&00/g')
+while [ ${#face_hex} -lt 128 ]; do face_hex=${face_hex}00; done
+system_font() { echo "f4ffffff000000000000000000000000${1}000000${charset}00000022$face_hex"; }
+for metric in MenuFont MessageFont StatusFont SmCaptionFont IconFont CaptionFont; do
+  case "$metric" in CaptionFont) weight=bc020000 ;; *) weight=90010000 ;; esac  # 700 bold, 400
+  run reg add 'HKCU\Control Panel\Desktop\WindowMetrics' /v "$metric" /t REG_BINARY \
+    /d "$(system_font $weight)" /f > /dev/null
+done
 
 # The program's defaults stand; a layout is written into the user's
 # "WRENDLE.INI" only when asked for (its other keys are kept).
