@@ -125,20 +125,28 @@ fi
 # (Big5) at 9 points in the code page's character set (0x86 GB2312, 0x88
 # Big5), and both names reach the Chinese font installed above. A prefix
 # booted under another code page keeps fonts of the Western character set
-# there, which draw Chinese text as empty boxes. Each value is a LOGFONTW:
-# height -12, weight, the character set, the face in UTF-16LE.
-font_substitutes='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
-for face in SimSun PMingLiU; do
-  run reg add "$font_substitutes" /v "$face" /t REG_SZ /d "WenQuanYi Micro Hei" /f > /dev/null
-done
-face_hex=$(printf '%s' "$system_face" | od -An -v -tx1 | tr -d ' \n' | sed 's/../&00/g')
-while [ ${#face_hex} -lt 128 ]; do face_hex=${face_hex}00; done
-system_font() { echo "f4ffffff000000000000000000000000${1}000000${charset}00000022$face_hex"; }
-for metric in MenuFont MessageFont StatusFont SmCaptionFont IconFont CaptionFont; do
-  case "$metric" in CaptionFont) weight=bc020000 ;; *) weight=90010000 ;; esac  # 700 bold, 400
-  run reg add 'HKCU\Control Panel\Desktop\WindowMetrics' /v "$metric" /t REG_BINARY \
-    /d "$(system_font $weight)" /f > /dev/null
-done
+# there, which draw Chinese text as empty boxes. Each font is a LOGFONTW:
+# height -12, weight (400, captions 700), the character set, the face in
+# UTF-16LE. One registry file, imported at once.
+face_hex=$(printf '%s' "$system_face" | od -An -v -tx1 | tr -d ' \n' | sed 's/../&,00,/g')
+while [ ${#face_hex} -lt 192 ]; do face_hex=${face_hex}00,; done
+system_font() {
+  echo "hex:f4,ff,ff,ff,00,00,00,00,00,00,00,00,00,00,00,00,$1,00,00,00,00,00,$charset,00,00,00,22,${face_hex%,}"
+}
+fonts_file=$windows_dir/temp/wrendle-fonts.reg
+mkdir -p "$windows_dir/temp"
+{
+  printf 'REGEDIT4\r\n\r\n'
+  printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
+  printf '"%s"="WenQuanYi Micro Hei"\r\n' SimSun PMingLiU
+  printf '\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop\\WindowMetrics]\r\n'
+  for metric in MenuFont MessageFont StatusFont SmCaptionFont IconFont; do
+    printf '"%s"=%s\r\n' "$metric" "$(system_font 90,01)"
+  done
+  printf '"CaptionFont"=%s\r\n' "$(system_font bc,02)"
+} > "$fonts_file"
+run reg import "$windows\\temp\\wrendle-fonts.reg" > /dev/null
+rm -f "$fonts_file"
 
 # The program's defaults stand; a layout is written into the user's
 # "WRENDLE.INI" only when asked for (its other keys are kept).
