@@ -9,7 +9,8 @@
 #     user's "WRENDLE.INI");
 #   the engine's installation tree "%ProgramFiles%\TVRN\VOK-P" and its
 #     machine-wide value "InstallPath" under "Software\TVRN\VOK-P";
-#   a Chinese font (Debian's fonts-wqy-microhei);
+#   a Chinese font (Debian's fonts-wqy-microhei), and the system font
+#     settings of a Chinese Windows of the code page, which reach it;
 #   with --logon, the companion's per-user Run value "SubWrendle".
 # With a display the program starts on it; without one it starts in
 # xvfb-run, a screenshot of the screen is written, and the program is closed.
@@ -56,8 +57,10 @@ while [ $# -gt 0 ]; do
 done
 case "$build" in win32) loader=wine ;; win64) loader=wine64 ;; *) usage ;; esac
 case "$code_page" in
-  gb2312) kernel=SZUN32.DLL phrases=schar.txt phones=GBPhone.Tab locale=zh_CN.UTF-8 ;;
-  big5) kernel=BZUN32.DLL phrases=cchar.txt phones=B5Phone.Tab locale=zh_TW.UTF-8 ;;
+  gb2312) kernel=SZUN32.DLL phrases=schar.txt phones=GBPhone.Tab locale=zh_CN.UTF-8
+          system_face=SimSun charset=86 ;;
+  big5) kernel=BZUN32.DLL phrases=cchar.txt phones=B5Phone.Tab locale=zh_TW.UTF-8
+        system_face=PMingLiU charset=88 ;;
   *) usage ;;
 esac
 case "$layout" in "") ;; write-pad) layout=0 ;; full-screen) layout=1 ;; *) usage ;; esac
@@ -116,6 +119,34 @@ if [ "$logon" = yes ]; then
   run reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v SubWrendle /t REG_SZ \
     /d "\"$program_folder\\SubWrendle.exe\"" /f > /dev/null
 fi
+
+# The system fonts of a Chinese Windows of the code page: its menus,
+# message boxes, captions and status bars use SimSun (GB2312) or PMingLiU
+# (Big5) at 9 points in the code page's character set (0x86 GB2312, 0x88
+# Big5), and both names reach the Chinese font installed above. A prefix
+# booted under another code page keeps fonts of the Western character set
+# there, which draw Chinese text as empty boxes. Each font is a LOGFONTW:
+# height -12, weight (400, captions 700), the character set, the face in
+# UTF-16LE. One registry file, imported at once.
+face_hex=$(printf '%s' "$system_face" | od -An -v -tx1 | tr -d ' \n' | sed 's/../&,00,/g')
+while [ ${#face_hex} -lt 192 ]; do face_hex=${face_hex}00,; done
+system_font() {
+  echo "hex:f4,ff,ff,ff,00,00,00,00,00,00,00,00,00,00,00,00,$1,00,00,00,00,00,$charset,00,00,00,22,${face_hex%,}"
+}
+fonts_file=$windows_dir/temp/wrendle-fonts.reg
+mkdir -p "$windows_dir/temp"
+{
+  printf 'REGEDIT4\r\n\r\n'
+  printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n'
+  printf '"%s"="WenQuanYi Micro Hei"\r\n' SimSun PMingLiU
+  printf '\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop\\WindowMetrics]\r\n'
+  for metric in MenuFont MessageFont StatusFont SmCaptionFont IconFont; do
+    printf '"%s"=%s\r\n' "$metric" "$(system_font 90,01)"
+  done
+  printf '"CaptionFont"=%s\r\n' "$(system_font bc,02)"
+} > "$fonts_file"
+run reg import "$windows\\temp\\wrendle-fonts.reg" > /dev/null
+rm -f "$fonts_file"
 
 # The program's defaults stand; a layout is written into the user's
 # "WRENDLE.INI" only when asked for (its other keys are kept).

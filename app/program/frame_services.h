@@ -37,6 +37,9 @@ class FramePane {
  public:
   virtual ~FramePane() = default;
   virtual HWND hwnd() const = 0;
+  // The largest size the pane takes at its place (a phrase or homophone pane
+  // grows when its key has groups).
+  virtual SIZE Room() const = 0;
   // Shows what belongs to `key` (a character code; 0 for none).
   virtual void Refresh(std::uint16_t key) = 0;
   virtual void UpdateLanguage() = 0;

@@ -29,8 +29,10 @@ class PaneHost {
   virtual void PadSendKeyCode(std::uint16_t code, bool clear_replace_sent) = 0;
   // ShowPane (index, 0): the pane's state is stored and the pane destroyed.
   virtual void HidePane(int index) = 0;
-  // Where the pane of `index` stands in the layout in force.
-  virtual Point GetPanePosition(int index) const = 0;
+  // Where the pane of `index` stands in the layout in force, `room` the
+  // largest size it takes there: its stored position, or below the windows
+  // of the program it would lie over there.
+  virtual Point PanePlace(int index, SIZE room) const = 0;
   // The pad laid out for an empty strip.
   virtual void LayoutPadForEmptyStrip() = 0;
   // OnRecogEvent on the event target (the pad, else the frame); the panes

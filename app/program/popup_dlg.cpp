@@ -58,7 +58,8 @@ void CPopupDlg::OnOK() { host_.HidePane(pane_index_); }
 void CPopupDlg::PostNcDestroy() { delete this; }
 
 void CPopupDlg::PlaceAtStoredPosition(int width, int height, bool topmost) {
-  const Point at = host_.GetPanePosition(pane_index_);
+  placed_size_ = {width, height};
+  const Point at = host_.PanePlace(pane_index_, Room());
   SetWindowPos(hwnd(), topmost ? HWND_TOPMOST : nullptr, at.x, at.y, width, height,
                SWP_NOACTIVATE | SWP_SHOWWINDOW | (topmost ? 0 : SWP_NOZORDER));
 }

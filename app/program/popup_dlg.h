@@ -26,6 +26,9 @@ class CPopupDlg : public framework::CDialog {
   // The language-dependent texts again; the data again.
   virtual void UpdateLanguage() {}
   virtual void Reload() {}
+  // The largest size the pane takes at its place: the size it was placed
+  // with.
+  virtual SIZE Room() const { return placed_size_; }
 
   POINT Position() const;
   void MoveTo(int x, int y);
@@ -40,8 +43,9 @@ class CPopupDlg : public framework::CDialog {
   void OnOK() override;
   void OnCancel() override {}
   void PostNcDestroy() override;
-  // Shows the pane at its stored position with `width` x `height`, without
-  // activation; `topmost` puts it above other windows.
+  // Shows the pane with `width` x `height` at its stored position (or below
+  // the program's windows it would lie over there, Room() taken as its
+  // size), without activation; `topmost` puts it above other windows.
   void PlaceAtStoredPosition(int width, int height, bool topmost);
   // The pane's font's metrics.
   TEXTMETRICA TextMetrics() const;
@@ -53,6 +57,7 @@ class CPopupDlg : public framework::CDialog {
  private:
   int pane_index_;
   bool* deleted_ = nullptr;
+  SIZE placed_size_{0, 0};
 };
 
 }  // namespace wrendle::app

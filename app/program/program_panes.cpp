@@ -38,6 +38,11 @@ CPopupDlg* PopupPane::Live() const {
   return IsWindow(window_) && framework::CWnd::FromHandle(window_) == dialog_ ? dialog_ : nullptr;
 }
 
+SIZE PopupPane::Room() const {
+  if (const CPopupDlg* dialog = Live()) return dialog->Room();
+  return {0, 0};
+}
+
 void PopupPane::Refresh(std::uint16_t key) {
   if (auto* tabs = dynamic_cast<CTabPane*>(Live())) tabs->Refresh(key);
 }

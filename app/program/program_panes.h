@@ -22,6 +22,7 @@ class PopupPane final : public FramePane {
   PopupPane& operator=(const PopupPane&) = delete;
 
   HWND hwnd() const override { return window_; }
+  SIZE Room() const override;
   // The phrase and homophone panes show the key's groups; the others have
   // no key.
   void Refresh(std::uint16_t key) override;

@@ -51,6 +51,8 @@ class CTabPane : public CPopupDlg, public ProviderSink {
   // Shows the groups and items of key character `key` (0 clears).
   void Refresh(std::uint16_t key);
   void UpdateLanguage() override;
+  // The full size, which the pane takes while its key has groups.
+  SIZE Room() const override { return FullSize(); }
 
   // ProviderSink: WM_LISTNOTIFY to the pane.
   void OnListNotify(std::uint32_t wparam, std::int32_t lparam) override;

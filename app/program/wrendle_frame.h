@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/core/assoc_phrase_provider.h"
 #include "app/core/frame_layout.h"
@@ -61,7 +62,8 @@ class CWrendleFrame : public CRecogFrame, private StrokeIntakeHost, private Pane
   void ApplyLanguage();
   void RebuildLanguageData();
   void OnWindowMode();
-  Point GetPanePosition(int index) const override;
+  // The position stored for the pane in the table of the layout in force.
+  Point GetPanePosition(int index) const;
   void UnionPaneRects(RECT& rect) const;
   void MovePanesBy(int dx, int dy);
   void ShowAll(bool show);
@@ -127,6 +129,7 @@ class CWrendleFrame : public CRecogFrame, private StrokeIntakeHost, private Pane
   void RaiseEvent(int code, int a, std::intptr_t b) override;
   std::string StartupUserName() override;
   Settings& settings() override { return context_.settings; }
+  Point PanePlace(int index, SIZE room) const override;
 
   bool LayoutControls();
   void ApplyPenSettings();
@@ -136,6 +139,11 @@ class CWrendleFrame : public CRecogFrame, private StrokeIntakeHost, private Pane
   void OnCharButton(UINT id);
   void StorePaneState(int index);
   void MovePaneToLayout(int index);
+  // The screen rectangles a pane must not lie over: the pad's rows from its
+  // left edge on (its strip widens it to the right) in full-screen layout,
+  // the frame's saved rectangle in write-pad layout, and the other open
+  // panes at their largest size.
+  std::vector<Rect> TakenRects(int pane_index) const;
   void RefreshPane(int index, std::uint16_t key);
   void FillSystemMenu(HMENU menu);
   void TrackSystemMenu();

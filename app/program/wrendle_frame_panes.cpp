@@ -4,10 +4,12 @@
 // start-up user).
 #include "app/program/wrendle_frame.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "app/core/pad_commands.h"
+#include "app/core/pane_place.h"
 #include "app/core/settings.h"
 
 namespace wrendle::app {
@@ -50,11 +52,39 @@ void CWrendleFrame::StorePaneState(int index) {
 void CWrendleFrame::MovePaneToLayout(int index) {
   const FramePane* pane = IsPaneOpen(index);
   if (pane == nullptr) return;
-  const Point at = GetPanePosition(index);
+  const Point at = PanePlace(index, pane->Room());
   SetWindowPos(pane->hwnd(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 Point CWrendleFrame::GetPanePosition(int index) const { return PanePosition(context_.settings, index); }
+
+std::vector<Rect> CWrendleFrame::TakenRects(int pane_index) const {
+  std::vector<Rect> taken;
+  if (context_.settings.layout == 0) {
+    taken.push_back({saved_.left, saved_.top, saved_.right, saved_.bottom});
+  } else if (pad_ && pad_->hwnd() != nullptr) {
+    RECT pad{};
+    GetWindowRect(pad_->hwnd(), &pad);
+    taken.push_back(
+        {pad.left, pad.top, std::max<std::int32_t>(pad.right, GetSystemMetrics(SM_CXSCREEN)), pad.bottom});
+  }
+  for (int index = 0; index < kPaneCount; ++index) {
+    const FramePane* pane = IsPaneOpen(index);
+    if (index == pane_index || pane == nullptr) continue;
+    RECT at{};
+    GetWindowRect(pane->hwnd(), &at);
+    const SIZE room = pane->Room();
+    taken.push_back({at.left, at.top, at.left + room.cx, at.top + room.cy});
+  }
+  return taken;
+}
+
+Point CWrendleFrame::PanePlace(int index, SIZE room) const {
+  const Point stored = GetPanePosition(index);
+  const std::vector<Rect> taken = TakenRects(index);
+  return FreePanePlace({stored.x, stored.y, stored.x + room.cx, stored.y + room.cy}, taken,
+                       {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+}
 
 void CWrendleFrame::UnionPaneRects(RECT& rect) const {
   for (const auto& pane : panes_) {

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/tests/wine/installed_system.h"
 #include "app/tests/wine/program_session.h"
 #include "app/tests/wine/sample_ink.h"
 #include "tests/support/screenshot.h"
@@ -22,12 +24,6 @@ namespace {
 using namespace program_testing;
 
 constexpr int kInkBoxId = 1019;
-
-std::filesystem::path ProgramFolder() {
-  char program_files[MAX_PATH] = "";
-  GetEnvironmentVariableA("ProgramFiles", program_files, MAX_PATH);
-  return std::filesystem::path(program_files) / "Wrendle";
-}
 
 // The system folder as this program's bitness sees it: a 32-bit program's
 // "system32" is the 32-bit one.
@@ -89,6 +85,39 @@ RECT PlaceBelow(const RECT& above) {
   return {20, top, 580, top + 300};
 }
 
+// The program's visible panes (popup dialogs beside the pad).
+std::vector<HWND> VisiblePanes(const Wrendle& program) {
+  std::vector<HWND> panes;
+  // Every window of the program is looked at; none is taken as found.
+  testing_support::FindWindowOf(program.process().id(), [&](HWND window) {
+    if (IsWindowVisible(window) && HasClass(window, "#32770")) panes.push_back(window);
+    return false;
+  });
+  return panes;
+}
+
+RECT WindowRect(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
+// The phrase pane: the pane with a tab control (the homophone pane, which
+// has one too, is closed by default).
+HWND PhrasePane(const std::vector<HWND>& panes) {
+  constexpr int kTabControlId = 18;
+  for (HWND pane : panes)
+    if (GetDlgItem(pane, kTabControlId) != nullptr) return pane;
+  return nullptr;
+}
+
+// The screen once the windows have painted what the last step changed
+// (notepad its text, the pad and the phrase pane their new state).
+void SaveSettledScreenshot(const std::string& name) {
+  std::this_thread::sleep_for(milliseconds(1000));
+  testing_support::SaveScreenshot(InstalledShotName(name));
+}
+
 class InstallationTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { testing_support::ClipCursorForTests(); }
@@ -100,7 +129,9 @@ class InstallationTest : public testing::Test {
 // in the Windows folder, and the engine's tree named by "InstallPath" in the
 // registry view of the product's bitness.
 TEST_F(InstallationTest, FilesAndInstallPathAreWhereTheProgramLooks) {
-  for (const char* file : {"wrendle32.exe", "Zunmain.dll", "SZUN32.DLL", "bqothfet.dbs", "schar.txt"}) {
+  const bool big5 = InstalledLanguage() == wrendle::kLanguageTraditionalChinese;
+  for (const char* file : {"wrendle32.exe", "Zunmain.dll", big5 ? "BZUN32.DLL" : "SZUN32.DLL", "bqothfet.dbs",
+                           big5 ? "cchar.txt" : "schar.txt"}) {
     EXPECT_TRUE(std::filesystem::exists(ProgramFolder() / file)) << (ProgramFolder() / file).string();
   }
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(::platform::WindowsDirectory()) / "VOK-P.DLL"));
@@ -114,28 +145,59 @@ TEST_F(InstallationTest, FilesAndInstallPathAreWhereTheProgramLooks) {
 }
 
 // The default layout: the character written over notepad goes to the pad's
-// strip, and its send button types it.
-TEST_F(InstallationTest, FullScreenCharacterReachesNotepad) {
+// strip, the phrase pane shows its phrases, and the pad's send button types
+// it. The pad and the two panes open by default stand apart, the panes
+// below the pad's rows (its strip widens it to the right); the pad's menu
+// opens over them.
+TEST_F(InstallationTest, FullScreenCharacterReachesNotepadWithThePanesApart) {
   std::filesystem::remove(IniPath());
   Wrendle program(ProgramFolder());
   ASSERT_TRUE(program.started()) << "the program starts without a dialog";
   EXPECT_FALSE(IsWindowVisible(program.frame())) << "the default layout is full-screen";
-  RECT pad{};
-  GetWindowRect(program.pad(), &pad);
+  const RECT pad = WindowRect(program.pad());
+  const std::vector<HWND> panes = VisiblePanes(program);
+  ASSERT_EQ(panes.size(), 2u) << "the phrase and the symbols pane";
+  const HWND phrases = PhrasePane(panes);
+  ASSERT_NE(phrases, nullptr);
+  const int caption_only = WindowRect(phrases).bottom - WindowRect(phrases).top;
+  // Notepad below the pad, left of the panes.
+  RECT place = PlaceBelow(pad);
+  for (HWND pane : panes) place.right = std::min(place.right, WindowRect(pane).left - 20);
   Notepad notepad;
   ASSERT_TRUE(notepad.started());
-  ASSERT_TRUE(notepad.PlaceAndFocus(PlaceBelow(pad)));
+  ASSERT_TRUE(notepad.PlaceAndFocus(place));
   std::this_thread::sleep_for(milliseconds(500));
 
   Draw(ScaleInto(One(), notepad.TextArea()));
   std::this_thread::sleep_for(milliseconds(300));
-  testing_support::SaveScreenshot("installation_full_screen_written");
+  testing_support::SaveScreenshot(InstalledShotName("installation_full_screen_written"));
   const HWND strip = GetDlgItem(program.pad(), Wrendle::kStripId);
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(strip) != FALSE; }, milliseconds(15000)))
       << "the strip shows the cell";
+  EXPECT_TRUE(WaitFor([&] { return WindowRect(phrases).bottom - WindowRect(phrases).top > caption_only; }))
+      << "the phrase pane grows to show the phrases of the character";
+
+  std::vector<RECT> windows = {WindowRect(program.pad())};
+  for (HWND pane : panes) {
+    const RECT rect = WindowRect(pane);
+    EXPECT_TRUE(rect.top >= pad.bottom || rect.bottom <= pad.top || rect.right <= pad.left)
+        << "a pane in the pad's rows";
+    windows.push_back(rect);
+  }
+  for (std::size_t a = 0; a < windows.size(); ++a) {
+    for (std::size_t b = a + 1; b < windows.size(); ++b) {
+      RECT common{};
+      EXPECT_FALSE(IntersectRect(&common, &windows[a], &windows[b])) << "windows " << a << " and " << b;
+    }
+  }
+
   Click(program.PadButton(Wrendle::kSendButtonId));
-  EXPECT_TRUE(notepad.WaitForText(L"\u4e00")) << ForeignForeground({notepad.process_id(), program.process().id()});
-  testing_support::SaveScreenshot("installation_full_screen");
+  EXPECT_TRUE(notepad.WaitForText(L"\u4e00"))
+      << ForeignForeground({notepad.process_id(), program.process().id()});
+  SaveSettledScreenshot("installation_full_screen");
+  ASSERT_NE(program.OpenPadMenu(), nullptr);
+  SaveSettledScreenshot("installation_pad_menu");
+  PressKey(VK_ESCAPE);
   EXPECT_EQ(program.Close(), 0);
 }
 
@@ -158,7 +220,7 @@ TEST_F(InstallationTest, WritePadCharacterReachesNotepad) {
   GetWindowRect(GetDlgItem(program.frame(), kInkBoxId), &box);
   Draw(ScaleInto(One(), box));
   EXPECT_TRUE(notepad.WaitForText(L"\u4e00")) << ForeignForeground({notepad.process_id(), program.process().id()});
-  testing_support::SaveScreenshot("installation_write_pad");
+  SaveSettledScreenshot("installation_write_pad");
   EXPECT_EQ(program.Close(), 0);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/core/pad_commands.h"
+#include "app/core/pane_place.h"
 #include "app/core/related_data_writers.h"
 #include "app/framework/win_app.h"
 #include "app/program/wrendle_frame.h"
@@ -76,6 +77,11 @@ class TestPane final : public FramePane {
   }
   ~TestPane() override { DestroyWindow(window_); }
   HWND hwnd() const override { return window_; }
+  SIZE Room() const override {
+    RECT rect{};
+    GetWindowRect(window_, &rect);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+  }
   void Refresh(std::uint16_t key) override { keys.push_back(key); }
   void UpdateLanguage() override {}
   void Reload() override {}
@@ -89,6 +95,13 @@ class TestPane final : public FramePane {
 class SymbolsOnly final : public PaneFactory {
  public:
   bool Provides(int index) const override { return index == kPaneSymbols; }
+  std::unique_ptr<FramePane> Create(int, PaneHost&) override { return std::make_unique<TestPane>(); }
+};
+
+// Provides the phrase and the symbols pane.
+class PhrasesAndSymbols final : public PaneFactory {
+ public:
+  bool Provides(int index) const override { return index == kPanePhrases || index == kPaneSymbols; }
   std::unique_ptr<FramePane> Create(int, PaneHost&) override { return std::make_unique<TestPane>(); }
 };
 
@@ -144,7 +157,7 @@ class MainFrameTest : public testing::Test {
 
   bool Create(int layout) {
     settings_.layout = layout;
-    frame_ = std::make_unique<CWrendleFrame>(context_, owner_, services_, panes_);
+    frame_ = std::make_unique<CWrendleFrame>(context_, owner_, services_, *pane_factory_);
     const bool created = frame_->Create(nullptr);
     PumpFor(50);
     return created;
@@ -172,6 +185,7 @@ class MainFrameTest : public testing::Test {
   RecordingHookOwner owner_;
   FakeServices services_;
   SymbolsOnly panes_;
+  PaneFactory* pane_factory_ = &panes_;
   std::unique_ptr<CWrendleFrame> frame_;
 };
 
@@ -426,6 +440,36 @@ TEST_F(MainFrameTest, PaneStateKeptPerLayoutAndUnbuiltPanesKeepTheirFlags) {
   EXPECT_EQ(settings_.full_screen_panes[kPaneSymbols].x, 50);
   EXPECT_TRUE(settings_.full_screen_panes[kPaneKeyboard].open) << "a user's flag is never overwritten";
   EXPECT_EQ(settings_.full_screen_panes[kPaneKeyboard].x, 11);
+}
+
+// Stored places in the pad's rows and over one another: each pane stands
+// below the pad and below the pane before it; in write-pad layout, below
+// the frame.
+TEST_F(MainFrameTest, PanesStandBelowTheWindowsTheyWouldLieOver) {
+  PhrasesAndSymbols panes;
+  pane_factory_ = &panes;
+  settings_.full_screen_panes[kPanePhrases] = {true, 320, 30};
+  settings_.full_screen_panes[kPaneSymbols] = {true, 330, 50};
+  settings_.pad_panes[kPaneSymbols] = {true, 110, 90};
+  ASSERT_TRUE(Create(1));
+  const auto rect = [](HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+  };
+  const RECT pad = rect(frame_->pad()->hwnd());
+  const RECT phrases = rect(frame_->IsPaneOpen(kPanePhrases)->hwnd());
+  const RECT symbols = rect(frame_->IsPaneOpen(kPaneSymbols)->hwnd());
+  EXPECT_EQ(phrases.left, 320) << "only moved down";
+  EXPECT_EQ(phrases.top, pad.bottom + kPaneGap);
+  EXPECT_EQ(symbols.left, 330);
+  EXPECT_EQ(symbols.top, phrases.bottom + kPaneGap);
+
+  frame_->SendMessage(WM_COMMAND, kCommandWindowMode, 0);
+  ASSERT_EQ(settings_.layout, 0);
+  const RECT moved = rect(frame_->IsPaneOpen(kPaneSymbols)->hwnd());
+  EXPECT_EQ(moved.left, 110);
+  EXPECT_EQ(moved.top, frame_->saved_rect().bottom + kPaneGap);
 }
 
 TEST_F(MainFrameTest, CloseWritesTheRectanglesAndUnhooks) {

@@ -93,7 +93,7 @@ class RecordingHost : public PaneHost {
     if (panes[index] != nullptr) panes[index]->DestroyWindow();
     panes[index] = nullptr;
   }
-  Point GetPanePosition(int index) const override { return {60 + 30 * index, 60 + 40 * index}; }
+  Point PanePlace(int index, SIZE) const override { return {60 + 30 * index, 60 + 40 * index}; }
   void LayoutPadForEmptyStrip() override { ++layouts; }
   void RaiseEvent(int code, int a, std::intptr_t) override { events.push_back({code, a}); }
   CAssocPhraseProvider* AssocPhraseProvider() override { return &phrases_; }

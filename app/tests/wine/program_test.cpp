@@ -329,7 +329,12 @@ TEST_F(DialogsTest, TrainingTeachesTheKernelTheTypedCharacter) {
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(message); }));
     Click(GetDlgItem(training, IDOK));  // Train
     std::this_thread::sleep_for(milliseconds(300));
-    Click(GetDlgItem(training, IDCANCEL));  // Close
+    // Close: the localised template's own (1095), which takes the place of
+    // the Close of id 2.
+    const HWND close =
+        GetDlgItem(training, 1095) != nullptr ? GetDlgItem(training, 1095) : GetDlgItem(training, IDCANCEL);
+    ASSERT_NE(close, nullptr);
+    Click(close);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(training); }));
     EXPECT_EQ(program.Close(), 0);
   }
