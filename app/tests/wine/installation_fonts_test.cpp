@@ -297,15 +297,20 @@ TEST_F(InstalledFontsTest, DialogTextsFitTheirControls) {
   }
 }
 
-// The training dialog's buttons each say what they do once: no two show
-// the same text.
+// The training dialog's buttons each say what they do once: no two shown
+// buttons have the same text. The localised template keeps the Close of
+// id 2 beside its own (1095), hidden.
 TEST_F(InstalledFontsTest, TrainingDialogShowsEachButtonOnce) {
   const TemplateDialog training(resources_.get(), 104, InstalledLanguage());
   ASSERT_NE(training.hwnd(), nullptr);
+  const HWND close = GetDlgItem(training.hwnd(), IDCANCEL);
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(GetWindowLongA(close, GWL_STYLE) & WS_VISIBLE, 0);
+  EXPECT_NE(GetDlgItem(training.hwnd(), 1095), nullptr);
   std::vector<std::string> texts;
   for (HWND child = GetWindow(training.hwnd(), GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
-    if (!IsPushButton(child)) continue;
+    if (!IsPushButton(child) || (GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE) == 0) continue;
     char text[64] = "";
     GetWindowTextA(child, text, sizeof text);
     std::string plain;
