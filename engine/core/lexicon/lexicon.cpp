@@ -396,7 +396,8 @@ int16_t CLexicon::ListingScore(const uint16_t* ids, int n, int model, const char
   if (!CoreUsable()) return 0;
   if (model == 2) {
     int64_t sum = core_->GetUnigramSum(ids, n);
-    if (PageUsable()) sum += page_->GetSentenceScore(ids, n);
+    // A page model with weight 0 is switched off: it adds nothing.
+    if (PageUsable() && page_->weight() > 0) sum += page_->GetSentenceScore(ids, n);
     return static_cast<int16_t>(std::clamp<int64_t>(sum, -32768, 32767));
   }
   std::vector<CoreLM::WordTerms> terms(static_cast<std::size_t>(std::max(n, 1)));
