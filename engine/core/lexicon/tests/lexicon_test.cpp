@@ -341,11 +341,21 @@ TEST_F(LexiconTest, TextAndIds) {
   EXPECT_EQ(std::vector<uint16_t>(ids, ids + 6), (std::vector<uint16_t>{4, 0, 4, 5, 1, 65535}));
   EXPECT_EQ(lexicon_->TextToWordIDs("a nothing"), nullptr);
   EXPECT_NE(messages_.Errors().find("Word nothing not in lexicon"), std::string::npos);
+  // No limit but the 16-bit count: 65535 words fit, one more does not.
   std::string many;
-  for (int i = 0; i < 201; ++i) many += "a ";
+  for (int i = 0; i < 65536; ++i) many += "b ";
   EXPECT_EQ(lexicon_->TextToWordIDs(many.c_str()), nullptr);
   many.resize(many.size() - 2);
-  EXPECT_NE(lexicon_->TextToWordIDs(many.c_str()), nullptr);  // 200 fit
+  ids = lexicon_->TextToWordIDs(many.c_str());
+  ASSERT_NE(ids, nullptr);
+  EXPECT_EQ(ids[0], 65535);
+  EXPECT_EQ(ids[65535], 4);
+  EXPECT_EQ(ids[65536], 65535);
+  std::string longer_than_a_sentence;
+  for (int i = 0; i < 201; ++i) longer_than_a_sentence += "a ";
+  ids = lexicon_->TextToWordIDs(longer_than_a_sentence.c_str());
+  ASSERT_NE(ids, nullptr);
+  EXPECT_EQ(ids[0], 201);
 
   std::string text;
   const uint16_t list[] = {3, 3, 4, 1};
