@@ -120,10 +120,11 @@ TEST_F(GrammarTest, TextFormEdgeCases) {
     EXPECT_EQ(grammar->unit(0)->TransitionCount(), 0);
   }
   {
-    // A second block of one name is skipped whole; the next block reads.
+    // A second block of one name puts its unit in the name's slot; the next
+    // block reads.
     auto grammar = Load("%BEGIN <A>\na\n%END\n%BEGIN <A>\nb\n%END\n%BEGIN <B>\nc\n%END\n");
     ASSERT_EQ(grammar->unit_count(), 2);
-    EXPECT_EQ(Words(*grammar, 0), (Sequences{"a"}));
+    EXPECT_EQ(Words(*grammar, 0), (Sequences{"b"}));
     EXPECT_EQ(Words(*grammar, 1), (Sequences{"c"}));
   }
   {
