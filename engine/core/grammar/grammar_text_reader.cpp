@@ -76,7 +76,7 @@ bool CGrammar::ReadBigramForm(std::FILE* stream, const std::string& name, bool f
   }
   unit_names_->AddNew(name.c_str());
   auto unit = std::make_unique<GrammarUnit>(name.c_str(), this, block_limit_);
-  ReadBigramBody(stream, unit.get(), words_.get(), lexicon_, final_word);
+  ReadBigramBody(stream, unit.get(), lexicon_, final_word);
   return StoreUnit(0, std::move(unit));
 }
 

@@ -70,6 +70,10 @@ class GrammarTest : public ::testing::Test {
   Sequences Words(const CGrammar& grammar, int unit, int limit = 5) {
     return Accepted(*grammar.unit(unit), grammar.words(), &grammar.unit_names(), limit);
   }
+  // The sequences of a unit whose arcs carry lexicon ids.
+  Sequences LexiconWords(const CGrammar& grammar, int unit) {
+    return Accepted(*grammar.unit(unit), lexicon_, nullptr);
+  }
   Sequences Expanded(CGrammar* grammar, int limit = 5) {
     const GrammarUnit* network = grammar->GetNetwork();
     if (!network) return {"(none)"};
@@ -170,11 +174,14 @@ TEST_F(GrammarTest, BigramFormsGiveTheirNetworks) {
   ASSERT_EQ(grammar->unit_count(), 1);
   EXPECT_STREQ(grammar->GetUnitName(0), "NAMES");
   EXPECT_EQ(grammar->unit_names().Find("NAMES"), 0);
-  // Characters are nodes 2.. in order of appearance, arcs are their words.
+  // Characters are nodes 2.. in order of appearance; arcs carry the
+  // characters' lexicon ids, and the grammar has no words of its own.
   EXPECT_EQ(grammar->unit(0)->NodeCount(), 5);
+  EXPECT_EQ(grammar->words().GetCount(), 0);
+  EXPECT_EQ(grammar->unit(0)->Transition(0)->label, lexicon_.Find("aa"));
   // Each pair seen once: "bb" may begin and end a sequence.
   const Sequences pairs{"aa bb", "aa cc", "bb cc", "aa bb cc", "bb"};
-  EXPECT_EQ(Words(*grammar, 0), pairs);
+  EXPECT_EQ(LexiconWords(*grammar, 0), pairs);
   EXPECT_EQ(Expanded(grammar.get()), pairs);
 
   // Characters that are no lexicon word, and the separator, are skippable.
@@ -182,19 +189,26 @@ TEST_F(GrammarTest, BigramFormsGiveTheirNetworks) {
       "%BIGRAM X\naaxx\xA1\xA4"
       "bb\n",
       &owner_);
-  EXPECT_EQ(Words(*separated, 0), (Sequences{"aa bb"}));
-  EXPECT_EQ(Accepted(*separated->unit(0), separated->words(), nullptr).size(), 1u);
+  EXPECT_EQ(LexiconWords(*separated, 0), (Sequences{"aa bb"}));
+  EXPECT_EQ(Accepted(*separated->unit(0), lexicon_, nullptr).size(), 1u);
+  // Without a lexicon no character is a word.
+  auto without_lexicon = Load("%BIGRAM X\naabb\n");
+  EXPECT_EQ(LexiconWords(*without_lexicon, 0), (Sequences{""}));
 
-  // Final-word form: the longest lexicon suffix of two or more characters.
+  // Final-word form: the longest lexicon suffix of two or more characters;
+  // a line without one ends in its last character, which carries no word.
   auto final_form = Load("%BIGRAM+END Y\naabeij\nccshan\nddqq\n", &owner_);
   EXPECT_STREQ(final_form->GetUnitName(0), "Y");
-  EXPECT_EQ(Words(*final_form, 0), (Sequences{"aa beij", "cc shan", "dd qq", "aa shan", "cc beij", "aa qq",
-                                              "cc qq", "dd beij", "dd shan"}));
-  // "qq" is no lexicon word: a grammar word that expansion cannot segment.
-  const Sequences expanded = Expanded(final_form.get());
-  EXPECT_TRUE(expanded.count("aa beij"));
-  EXPECT_FALSE(expanded.count("dd qq"));
-  EXPECT_NE(messages_.Output().find("Unable to segment qq\n"), std::string::npos);
+  EXPECT_EQ(final_form->words().GetCount(), 0);
+  EXPECT_EQ(LexiconWords(*final_form, 0), (Sequences{"aa beij", "cc shan", "dd ??", "aa shan", "cc beij",
+                                                     "aa ??", "cc ??", "dd beij", "dd shan"}));
+  const vok::UnitNode* hub = final_form->unit(0)->Node(2);
+  std::set<int32_t> finals;
+  for (const vok::NetworkTransition* t = hub->first_out; t; t = t->next_out) finals.insert(t->label);
+  EXPECT_EQ(finals, (std::set<int32_t>{lexicon_.Find("beij"), lexicon_.Find("shan"), vok::kLabelNoWord}));
+  // The expansion leaves out the arc without a word.
+  EXPECT_EQ(Expanded(final_form.get()), (Sequences{"aa beij", "cc shan", "aa shan", "cc beij", "dd beij",
+                                                   "dd shan"}));
 }
 
 TEST_F(GrammarTest, BigramWithoutANameStops) {
