@@ -545,6 +545,113 @@ TEST_F(GrammarTest, RemoveItemKeepsArcsOtherItemsUse) {
   EXPECT_EQ(built.RemoveItem("qu"), 0);
   EXPECT_EQ(Words(built, 0), (Sequences{"ha"}));
   EXPECT_EQ(built.unit(0)->TransitionCount(), 1);
+  // The empty and filler arcs beside a flagged word are that word's, not
+  // another item's: the item goes whole, and what it shares stays.
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, int32_t>> phrase;
+  };
+  const Case cases[] = {
+      {"optional last word", {{"qu", 0}, {"ha", 0x100}}},
+      {"optional first word", {{"qu", 0x100}, {"ha", 0}}},
+      {"filler instead", {{"qu", 0x10}, {"ha", 0}}},
+      {"repeated word", {{"qu", 0}, {"ha", 0x1000}}},
+  };
+  for (const Case& c : cases) {
+    auto shared_start = Load("%BEGIN <TOP>\nqu ( ng | beij )\n%END\n");
+    vok::GrammarPhrase* phrase = shared_start->NewPhrase();
+    for (const auto& [text, flags] : c.phrase) ASSERT_EQ(shared_start->AppendToPhrase(phrase, text, flags), 0);
+    CGrammar alone("<TOP>", 600);
+    vok::GrammarPhrase* same = alone.NewPhrase();
+    for (const auto& [text, flags] : c.phrase) ASSERT_EQ(alone.AppendToPhrase(same, text, flags), 0);
+    ASSERT_EQ(alone.AddPhraseToUnit("<TOP>", same), 0);
+    EXPECT_EQ(alone.RemovePhraseFromUnit("<TOP>", same), 0) << c.name;
+    EXPECT_EQ(Words(alone, 0), Sequences{}) << c.name;
+    EXPECT_EQ(alone.unit(0)->TransitionCount(), 0) << c.name;
+    EXPECT_EQ(alone.unit(0)->NodeCount(), 2) << c.name;
+    alone.FreePhrase(same);
+    const Sequences accepted_before = Words(*shared_start, 0);
+    ASSERT_EQ(shared_start->AddPhraseToUnit("<TOP>", phrase), 0);
+    EXPECT_EQ(shared_start->RemovePhraseFromUnit("<TOP>", phrase), 0) << c.name;
+    EXPECT_EQ(Words(*shared_start, 0), accepted_before) << c.name;
+    shared_start->FreePhrase(phrase);
+  }
+}
+
+// Adding an item and removing it again leaves the unit as it was: the same
+// sequences, nodes and arcs, beside other items or alone, for every flag.
+TEST_F(GrammarTest, AddThenRemoveLeavesTheUnitAsItWas) {
+  using Phrase = std::vector<std::pair<const char*, int32_t>>;
+  const Phrase phrases[] = {
+      {{"qu", 0}},
+      {{"qu", 0}, {"ha", 0}, {"ng", 0}},
+      {{"qu", 0}, {"ha", 0x100}},
+      {{"qu", 0x100}, {"ha", 0}},
+      {{"qu", 0x10}, {"ha", 0x10}},
+      {{"qu", 0x1000}},
+      {{"qu", 0}, {"ha", 0x1000}, {"ng", 0}},
+      {{"qu", 0x1100}, {"ha", 0x0110}},
+      {{"qu", 0}, {"ha", 0x1}, {"ng", 0}},
+      {{"<*>", 0}, {"qu", 0}},
+      {{"<CITY>", 0x100}, {"qu", 0}},
+  };
+  const char* bases[] = {
+      "%BEGIN <TOP>\n%END\n",
+      "%BEGIN <TOP>\nqu ha\n| beij*\n| ng-\n%END\n%BEGIN <CITY>\nbeij | shan\n%END\n",
+  };
+  for (const char* base : bases) {
+    for (std::size_t p = 0; p < std::size(phrases); ++p) {
+      auto grammar = Load(base);
+      // The unit and the words the phrase names exist before it is added.
+      vok::GrammarPhrase* phrase = grammar->NewPhrase();
+      for (const auto& [text, flags] : phrases[p]) ASSERT_EQ(grammar->AppendToPhrase(phrase, text, flags), 0);
+      const Sequences before = Words(*grammar, 0, 4);
+      const int nodes = grammar->unit(0)->NodeCount();
+      const int arcs = grammar->unit(0)->TransitionCount();
+      ASSERT_EQ(grammar->AddPhraseToUnit("<TOP>", phrase), 0);
+      ASSERT_NE(Words(*grammar, 0, 4), before) << p;
+      EXPECT_EQ(grammar->RemovePhraseFromUnit("<TOP>", phrase), 0) << p;
+      EXPECT_EQ(Words(*grammar, 0, 4), before) << base << " phrase " << p;
+      EXPECT_EQ(grammar->unit(0)->NodeCount(), nodes) << base << " phrase " << p;
+      EXPECT_EQ(grammar->unit(0)->TransitionCount(), arcs) << base << " phrase " << p;
+      grammar->FreePhrase(phrase);
+    }
+  }
+}
+
+// A removal looks its words and unit up and adds nothing: removing what the
+// grammar never held leaves its tables as they were, however often.
+TEST_F(GrammarTest, RemovingWhatIsNotThereAddsNothing) {
+  CGrammar grammar("<TOP>", 600);
+  ASSERT_EQ(grammar.AddItem("qu", 0), 0);
+  for (int i = 0; i < CGrammar::kWordTableSize + 10; ++i) {
+    EXPECT_EQ(grammar.RemoveItem(("w" + std::to_string(i)).c_str()), 0);
+  }
+  EXPECT_EQ(grammar.RemoveItem("<NOWHERE>"), 0);
+  EXPECT_EQ(grammar.words().GetCount(), 1);
+  EXPECT_EQ(grammar.unit_count(), 1);
+  EXPECT_EQ(grammar.AddItem("ha", 0), 0);
+  vok::GrammarPhrase* phrase = grammar.NewPhrase();
+  ASSERT_EQ(grammar.AppendToPhrase(phrase, "qu", 0), 0);
+  EXPECT_EQ(grammar.RemovePhraseFromUnit("<ELSEWHERE>", phrase), 0);
+  grammar.FreePhrase(phrase);
+  EXPECT_EQ(grammar.unit_count(), 1);
+  EXPECT_EQ(grammar.unit_names().Find("<ELSEWHERE>"), -1);
+  EXPECT_EQ(Words(grammar, 0), (Sequences{"qu", "ha"}));
+}
+
+// An item that a full pool stops halfway leaves no arcs behind.
+TEST_F(GrammarTest, AnItemThatDoesNotFitLeavesNothing) {
+  CGrammar grammar("<TOP>", 1);  // one block: 30 nodes, 100 arcs a unit
+  vok::GrammarPhrase* phrase = grammar.NewPhrase();
+  for (const char* text : {"qu", "ha", "ng", "beij"}) ASSERT_EQ(grammar.AppendToPhrase(phrase, text, 0), 0);
+  int added = 0;
+  while (grammar.AddPhraseToUnit("<TOP>", phrase) == 0) ++added;
+  EXPECT_EQ(added, 9);  // 3 new nodes each: 2 + 27 of the 30
+  EXPECT_EQ(grammar.unit(0)->NodeCount(), 29);
+  EXPECT_EQ(grammar.unit(0)->TransitionCount(), 36);
+  EXPECT_EQ(Words(grammar, 0), (Sequences{"qu ha ng beij"}));
+  grammar.FreePhrase(phrase);
 }
 
 TEST_F(GrammarTest, MergingGrammars) {
