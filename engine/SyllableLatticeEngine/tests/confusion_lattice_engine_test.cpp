@@ -168,7 +168,8 @@ TEST(ConfusionLatticeEngineTest, EveryRuleEntersItsWord) {
   const std::string t0 = kTraditional[0], t0t1 = t0 + kTraditional[1];
   const std::string s0 = kSimplified[0], s0s1 = s0 + kSimplified[1];
   vok_test::SmallLanguage language;
-  ASSERT_TRUE(language.Load(4, std::vector<uint8_t>(16, 10), vok_test::WithSentenceWords({{t0, 3, 1}, {t0t1, 3, 1}})));
+  ASSERT_TRUE(language.Load(4, std::vector<uint8_t>(16, 10),
+                            vok_test::WithSentenceWords({{t0, 3, 1}, {t0t1, 3, 1}})));
   BackTraceTable table(100, 10, 1);
   ConfusionLatticeEngine engine(&table, language.lexicon.get(), nullptr);
   StringMap& map = *engine.confusion_map();
@@ -181,8 +182,10 @@ TEST(ConfusionLatticeEngineTest, EveryRuleEntersItsWord) {
   const int pair = language.lexicon->StringToWordID(t0t1.c_str());
   // The character by each of its two values; the pair by its own value and
   // by each combination of the characters' values.
-  EXPECT_EQ(Entries(table), (EntryMap{{2, 0, word, 3}, {2, 0, word, 7}, {4, 0, pair, 5}, {4, 0, pair, 3 + 1},
-                                      {4, 0, pair, 7 + 1}}));
+  EXPECT_EQ(
+      Entries(table),
+      (EntryMap{
+          {2, 0, word, 3}, {2, 0, word, 7}, {4, 0, pair, 5}, {4, 0, pair, 3 + 1}, {4, 0, pair, 7 + 1}}));
   EXPECT_EQ(engine.last_lattice_size(), 5);
 }
 

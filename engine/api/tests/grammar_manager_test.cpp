@@ -154,8 +154,8 @@ TEST_F(GrammarManagerTest, ExpressionEditsTheGrammarOnlyWhenItReadsWhole) {
 // An item removed through an expression goes whole, whatever its flags.
 TEST_F(GrammarManagerTest, RemovedExpressionsLeaveNothingOfTheirItems) {
   const std::int32_t id = New();
-  const std::string items[] = {kJia + " " + kYi + "-", kJia + "- " + kYi, kJia + "? " + kYi, kJia + " " + kYi + "+",
-                               kJia + "* " + kYi};
+  const std::string items[] = {kJia + " " + kYi + "-", kJia + "- " + kYi, kJia + "? " + kYi,
+                               kJia + " " + kYi + "+", kJia + "* " + kYi};
   for (const std::string& item : items) {
     ASSERT_EQ(manager.AddItemExpression(id, "<TOP>", item.c_str()), kVokOk) << item;
     ASSERT_TRUE(Parses(id, kJia + kYi)) << item;

@@ -69,7 +69,8 @@ class BigramBuilder {
     if (!Close(previous, kHubMark, previous_node, unit_->Node(kHubNode))) return false;
     if (finals_.Find(final_part.c_str()) >= 0) return true;
     if (finals_.Add(final_part.c_str()) < 0) return Full("final word");
-    return unit_->AddTransition(unit_->Node(kHubNode), unit_->end_node(), LexiconId(final_part), 0) != nullptr;
+    return unit_->AddTransition(unit_->Node(kHubNode), unit_->end_node(), LexiconId(final_part), 0) !=
+           nullptr;
   }
 
  private:

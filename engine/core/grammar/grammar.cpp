@@ -144,13 +144,15 @@ void CGrammar::ForgetNamesFrom(int word_count, int unit_count) {
       }
     }
   }
-  for (int id = words_->GetCount() - 1; id >= std::max(word_count, 0) && !carried[static_cast<std::size_t>(id)];
-       --id) {
+  for (int id = words_->GetCount() - 1;
+       id >= std::max(word_count, 0) && !carried[static_cast<std::size_t>(id)]; --id) {
     const std::string name = words_->GetName(id) ? words_->GetName(id) : "";
     words_->Remove(name.c_str());
   }
-  for (int index = unit_names_->GetCount() - 1; index >= std::max(unit_count, 1) && index < kUnitSlots; --index) {
-    if (referred[static_cast<std::size_t>(index)] || (units_[index] && units_[index]->TransitionCount() > 0)) break;
+  for (int index = unit_names_->GetCount() - 1; index >= std::max(unit_count, 1) && index < kUnitSlots;
+       --index) {
+    if (referred[static_cast<std::size_t>(index)] || (units_[index] && units_[index]->TransitionCount() > 0))
+      break;
     const std::string name = unit_names_->GetName(index) ? unit_names_->GetName(index) : "";
     unit_names_->Remove(name.c_str());
     units_[index].reset();

@@ -37,7 +37,8 @@ bool Holds(const Arcs& arcs, const NetworkTransition* t) {
 
 // The first arc out of `from` with the label that is no loop and none of
 // `taken`, into `to` when that is given.
-NetworkTransition* FirstArc(const NetworkNode* from, const NetworkNode* to, int32_t label, const Arcs& taken) {
+NetworkTransition* FirstArc(const NetworkNode* from, const NetworkNode* to, int32_t label,
+                            const Arcs& taken) {
   for (NetworkTransition* t = from->first_out; t; t = t->next_out) {
     if (t->label == label && t->target != from && (!to || t->target == to) && !Holds(taken, t)) return t;
   }
@@ -105,7 +106,8 @@ bool FollowPhrase(NetworkNode* node, const GrammarToken* token, const NetworkNod
 // after a word, repetitions) are left out: they belong to the node, not to an
 // item that passes it; so are the arcs beside an item's words, which are that
 // item's.
-std::vector<int> WalkCounts(const GrammarUnit& unit, const NetworkNode* from, bool forward, const Arcs& beside) {
+std::vector<int> WalkCounts(const GrammarUnit& unit, const NetworkNode* from, bool forward,
+                            const Arcs& beside) {
   std::vector<int> counts(static_cast<std::size_t>(unit.NodeCount()), 0);
   counts[static_cast<std::size_t>(from->id)] = 1;
   bool moved = true;

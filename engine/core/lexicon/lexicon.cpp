@@ -306,7 +306,7 @@ int CLexicon::RemoveWord(const char* word) {
 }
 
 const uint16_t* CLexicon::TextToWordIDs(const char* text) const {
-  thread_local std::vector<uint16_t> list;
+  std::vector<uint16_t>& list = text_ids_;
   if (!text) return nullptr;
   std::vector<char> copy(text, text + std::strlen(text) + 1);
   list.assign(1, 0);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/containers/symbol_table.h"
 
@@ -65,7 +66,7 @@ class CLexicon {
   int BoostWord(int id, int amount);
   // The id, or -1 when absent; later ids keep theirs.
   int RemoveWord(const char* word);
-  // {count, ids..., 65535} in this thread's buffer, valid until its next
+  // {count, ids..., 65535} in this lexicon's buffer, valid until its next
   // call; null (with a warning) when a piece is not a word or there are more
   // pieces than the count holds.
   const uint16_t* TextToWordIDs(const char* text) const;
@@ -123,6 +124,7 @@ class CLexicon {
   CLexTree* tree_ = nullptr;
   int print_lm_scores_ = 0;
   int status_ = 0;
+  mutable std::vector<uint16_t> text_ids_;  // TextToWordIDs' answer
 };
 
 // Removes every blank, then writes each pair of bytes followed by the

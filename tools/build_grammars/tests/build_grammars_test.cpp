@@ -34,7 +34,8 @@ bool NetworkAccepts(vok::CGrammar& grammar, const vok::SymbolTable& lexicon, con
   const vok::GrammarUnit* network = grammar.GetNetwork();
   if (!network) return false;
   std::vector<int32_t> ids;
-  for (std::size_t at = 0; at + 1 < text.size(); at += 2) ids.push_back(lexicon.Find(text.substr(at, 2).c_str()));
+  for (std::size_t at = 0; at + 1 < text.size(); at += 2)
+    ids.push_back(lexicon.Find(text.substr(at, 2).c_str()));
   std::vector<const vok::NetworkNode*> now{network->start()};
   for (std::size_t position = 0;; ++position) {
     // Empty arcs consume nothing.

@@ -111,7 +111,8 @@ TEST_F(StringMapTest, PoolsHoldWhatTheMapIsMadeFor) {
   // A text of 26000 values in 13000 lines, and a binary file of 6000 keys
   // and values of 99 bytes (1.2 MB of strings): both read whole.
   std::string text;
-  for (int i = 0; i < 13000; ++i) text += "V" + std::to_string(i % 7) + " a" + std::to_string(i) + " b" + std::to_string(i) + "\n";
+  for (int i = 0; i < 13000; ++i)
+    text += "V" + std::to_string(i % 7) + " a" + std::to_string(i) + " b" + std::to_string(i) + "\n";
   dir_.Write("big.txt", text);
   StringMap from_text(dir_.File("big.txt").c_str(), kKeys);
   EXPECT_EQ(from_text.key_count(), 26000);
@@ -124,13 +125,15 @@ TEST_F(StringMapTest, PoolsHoldWhatTheMapIsMadeFor) {
     const std::string number = std::to_string(i);
     return head + std::string(StringMap::kMaxStringLength - head.size() - number.size(), '.') + number;
   };
-  for (int i = 0; i < 6000; ++i) ASSERT_NE(wide.Add(padded("k", i).c_str(), padded("v", i).c_str(), 0), nullptr) << i;
+  for (int i = 0; i < 6000; ++i)
+    ASSERT_NE(wide.Add(padded("k", i).c_str(), padded("v", i).c_str(), 0), nullptr) << i;
   ASSERT_EQ(wide.WriteBinary(dir_.File("wide.bin").c_str(), 0x21), 0);
   auto back = StringMap::FromBinaryFile(dir_.File("wide.bin").c_str());
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->key_count(), 6000);
   for (int i = 0; i < 6000; i += 599) {
-    EXPECT_EQ(Values(*back, padded("k", i).c_str()), (std::vector<std::pair<std::string, int>>{{padded("v", i), 0}}));
+    EXPECT_EQ(Values(*back, padded("k", i).c_str()),
+              (std::vector<std::pair<std::string, int>>{{padded("v", i), 0}}));
   }
 }
 
@@ -150,7 +153,8 @@ TEST_F(StringMapTest, AFileTheMapCannotHoldIsRefusedWhole) {
   StringMap sized(dir_.File("many.txt").c_str(), 16);
   int values = 0;
   for (int k = 0; k < 10; ++k) {
-    for (const StringMap::ValueLink* link = sized.Lookup(("k" + std::to_string(k)).c_str()); link; link = link->next)
+    for (const StringMap::ValueLink* link = sized.Lookup(("k" + std::to_string(k)).c_str()); link;
+         link = link->next)
       ++values;
   }
   EXPECT_EQ(values, 26000);

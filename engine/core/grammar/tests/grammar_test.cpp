@@ -207,8 +207,8 @@ TEST_F(GrammarTest, BigramFormsGiveTheirNetworks) {
   for (const vok::NetworkTransition* t = hub->first_out; t; t = t->next_out) finals.insert(t->label);
   EXPECT_EQ(finals, (std::set<int32_t>{lexicon_.Find("beij"), lexicon_.Find("shan"), vok::kLabelNoWord}));
   // The expansion leaves out the arc without a word.
-  EXPECT_EQ(Expanded(final_form.get()), (Sequences{"aa beij", "cc shan", "aa shan", "cc beij", "dd beij",
-                                                   "dd shan"}));
+  EXPECT_EQ(Expanded(final_form.get()),
+            (Sequences{"aa beij", "cc shan", "aa shan", "cc beij", "dd beij", "dd shan"}));
 }
 
 TEST_F(GrammarTest, BigramWithoutANameStops) {
@@ -560,7 +560,8 @@ TEST_F(GrammarTest, RemoveItemKeepsArcsOtherItemsUse) {
   for (const Case& c : cases) {
     auto shared_start = Load("%BEGIN <TOP>\nqu ( ng | beij )\n%END\n");
     vok::GrammarPhrase* phrase = shared_start->NewPhrase();
-    for (const auto& [text, flags] : c.phrase) ASSERT_EQ(shared_start->AppendToPhrase(phrase, text, flags), 0);
+    for (const auto& [text, flags] : c.phrase)
+      ASSERT_EQ(shared_start->AppendToPhrase(phrase, text, flags), 0);
     CGrammar alone("<TOP>", 600);
     vok::GrammarPhrase* same = alone.NewPhrase();
     for (const auto& [text, flags] : c.phrase) ASSERT_EQ(alone.AppendToPhrase(same, text, flags), 0);

@@ -181,7 +181,8 @@ TEST(CSyllableTable, TheTitleLengthDecidesTheForm) {
   const Case cases[] = {{0x2C, 0x01, 0, 2}, {0x1B, 0x00, -1, 0}};
   for (const Case& c : cases) {
     const std::string path = TempPath("title" + std::to_string(c.length));
-    WriteFile(path, vok_test::Bytes({c.length, c.high, 0, 0}) + title + "\n%BEGIN <SYLLABLE>\nA1\nB2\n%END\n");
+    WriteFile(path,
+              vok_test::Bytes({c.length, c.high, 0, 0}) + title + "\n%BEGIN <SYLLABLE>\nA1\nB2\n%END\n");
     vok_test::CapturedMessages messages;
     vok::CSyllableTable table(path.c_str());
     EXPECT_EQ(table.status(), c.status) << int{c.length};

@@ -107,7 +107,8 @@ TEST(ObservationCache, ASourceBuiltWhereAnotherWasIsNewToTheCache) {
     source.emplace(2, 16, ring);
     ASSERT_EQ(&*source, address);
     FillRandom(*source, 10, static_cast<uint32_t>(20 + ring));
-    for (int t = 0; t < 10; ++t) EXPECT_EQ(At(cache, *source, t), tables.Direct(*source, t)) << ring << " " << t;
+    for (int t = 0; t < 10; ++t)
+      EXPECT_EQ(At(cache, *source, t), tables.Direct(*source, t)) << ring << " " << t;
   }
 }
 
