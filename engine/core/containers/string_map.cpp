@@ -66,7 +66,7 @@ StringMap::Room StringMap::RoomForKeys(int size) {
 
 StringMap::Room StringMap::RoomForText(const char* path) {
   Room room;
-  ForEachTextEntry(path, [&room](const std::string& key, const std::string& value) {
+  ForEachTextEntry(path, false, [&room](const std::string& key, const std::string& value) {
     ++room.keys;
     ++room.values;
     room.string_bytes += static_cast<int64_t>(key.size() + value.size()) + 2;
@@ -173,7 +173,7 @@ void StringMap::AddToSymbolTable(SymbolTable* table, int flag) const {
 }
 
 template <class Take>
-int StringMap::ForEachTextEntry(const char* path, Take&& take) {
+int StringMap::ForEachTextEntry(const char* path, bool warn, Take&& take) {
   std::FILE* stream = path ? std::fopen(path, "r") : nullptr;
   if (!stream) return -1;
   int lines = 0;
@@ -184,14 +184,18 @@ int StringMap::ForEachTextEntry(const char* path, Take&& take) {
     const std::vector<std::string> tokens = SplitTokens(line);
     if (tokens.size() < 2) continue;
     if (tokens[0].size() > static_cast<std::size_t>(kMaxTextValueLength)) {
-      WarningMessage("StringMap: value of line %d longer than %d bytes, line skipped", lines,
-                     kMaxTextValueLength);
+      if (warn) {
+        WarningMessage("StringMap: value of line %d longer than %d bytes, line skipped", lines,
+                       kMaxTextValueLength);
+      }
       continue;
     }
     for (std::size_t i = 1; going && i < tokens.size(); ++i) {
       if (tokens[i].size() > static_cast<std::size_t>(kMaxStringLength)) {
-        WarningMessage("StringMap: key of line %d longer than %d bytes, key skipped", lines,
-                       kMaxStringLength);
+        if (warn) {
+          WarningMessage("StringMap: key of line %d longer than %d bytes, key skipped", lines,
+                         kMaxStringLength);
+        }
         continue;
       }
       going = take(tokens[i], tokens[0]);
@@ -203,13 +207,14 @@ int StringMap::ForEachTextEntry(const char* path, Take&& take) {
 
 int StringMap::ReadText(const char* path) {
   bool whole = true;
-  const int lines = ForEachTextEntry(path, [this, &whole](const std::string& key, const std::string& value) {
-    // A key the full hash table cannot take is reported there and left out;
-    // anything else not entered refuses the file.
-    const bool table_full = !FindKey(key.c_str()) && table_.count() >= table_.capacity();
-    whole = Add(key.c_str(), value.c_str(), 0) != nullptr || table_full;
-    return whole;
-  });
+  const int lines =
+      ForEachTextEntry(path, true, [this, &whole](const std::string& key, const std::string& value) {
+        // A key the full hash table cannot take is reported there and left out;
+        // anything else not entered refuses the file.
+        const bool table_full = !FindKey(key.c_str()) && table_.count() >= table_.capacity();
+        whole = Add(key.c_str(), value.c_str(), 0) != nullptr || table_full;
+        return whole;
+      });
   if (lines < 0 || whole) return lines;
   Clear();
   return ErrorSet("StringMap::ReadText", -1, "errMapFull");

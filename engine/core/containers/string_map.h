@@ -111,11 +111,11 @@ class StringMap {
   // Room for what the text file holds, as ReadText enters it.
   static Room RoomForText(const char* path);
   // Calls take(key, value) for every key of every line of the text file that
-  // ReadText enters, warning of the lines and keys it skips; the number of
-  // lines, or -1 when the file cannot be opened. Stops when take answers
-  // false.
+  // ReadText enters, with `warn` warning of the lines and keys it skips; the
+  // number of lines, or -1 when the file cannot be opened. Stops when take
+  // answers false.
   template <class Take>
-  static int ForEachTextEntry(const char* path, Take&& take);
+  static int ForEachTextEntry(const char* path, bool warn, Take&& take);
   void Clear();
 
   static HashKey KeyOf(const KeyEntry* entry) { return {entry->key, entry->key_length}; }

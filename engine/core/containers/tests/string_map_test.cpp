@@ -87,7 +87,10 @@ TEST_F(StringMapTest, FullHashTableEntersNothing) {
 
 TEST_F(StringMapTest, TextForm) {
   dir_.Write("map.txt", "X a b\r\nonly\n\nY c\tb\n" + std::string(32, 'v') + " k\n");
+  vok_test::CapturedMessages messages;
   StringMap map(dir_.File("map.txt").c_str(), 100);
+  // Sized from the file and read once: the skipped line is reported once.
+  EXPECT_EQ(vok_test::Occurrences(messages.Errors(), "longer than 31 bytes"), 1);
   EXPECT_EQ(Values(map, "a"), (std::vector<std::pair<std::string, int>>{{"X", 0}}));
   EXPECT_EQ(Values(map, "b"), (std::vector<std::pair<std::string, int>>{{"X", 0}, {"Y", 0}}));
   EXPECT_EQ(Values(map, "c"), (std::vector<std::pair<std::string, int>>{{"Y", 0}}));
