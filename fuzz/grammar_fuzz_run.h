@@ -1,6 +1,7 @@
 // The grammar fuzz targets' shared run: the input as a grammar file over a
 // small lexicon, then everything that works on a loaded grammar: expansion,
-// parsing, empty units, unused words, lattice matching and merging.
+// parsing, removing items, empty units, unused words, lattice matching and
+// merging.
 #pragma once
 
 #include <cstddef>
@@ -66,6 +67,22 @@ inline void Exercise(vok::CGrammar* grammar) {
     uint16_t frames[8] = {};
     int16_t scores[8] = {};
     for (int f = 0; f <= 6; ++f) network->MatchLattice(f, Lattice(), frames, scores, 8);
+  }
+  // Items out of the units: each of the first words alone, then the first
+  // words in a row with each flag.
+  for (int id = 0; id < grammar->words().GetCount() && id < 8; ++id) {
+    if (const char* word = grammar->words().GetName(id)) grammar->RemoveItem(word);
+  }
+  for (int u = 0; u < grammar->unit_count() && u < 4; ++u) {
+    const char* name = grammar->GetUnitName(u);
+    for (const int32_t flags : {0, 0x1, 0x10, 0x100, 0x1000, 0x1111}) {
+      vok::GrammarPhrase* phrase = grammar->NewPhrase();
+      for (int id = 0; phrase && id < grammar->words().GetCount() && id < 3; ++id) {
+        if (const char* word = grammar->words().GetName(id)) grammar->AppendToPhrase(phrase, word, flags);
+      }
+      if (phrase && name) grammar->RemovePhraseFromUnit(name, phrase);
+      grammar->FreePhrase(phrase);
+    }
   }
   int32_t list[16];
   grammar->FindEmptyUnits(list, 16);

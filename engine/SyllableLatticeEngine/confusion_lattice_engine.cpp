@@ -54,9 +54,7 @@ bool ConfusionLatticeEngine::MayGrow(const std::string& prefix) const { return p
 
 void ConfusionLatticeEngine::Offer(const std::string& text, int score) {
   const uint16_t word = lexicon_->StringToWordID(text.c_str());
-  if (word == CLexicon::kNoWord) return;
-  auto [it, inserted] = offered_.emplace(word, score);
-  if (!inserted) it->second = std::max(it->second, score);
+  if (word != CLexicon::kNoWord) AddEntry(word, Saturate16(score), start_);
 }
 
 // Only strings that lead to a lexicon word are built: a value must follow a
@@ -136,14 +134,13 @@ int ConfusionLatticeEngine::ProcessInput() {
   if (!starts[static_cast<std::size_t>(n)]) return 0;
   for (int s = 0; s < n; ++s) {
     if (!starts[static_cast<std::size_t>(s)]) continue;
-    offered_.clear();
+    start_ = s;
     if (values_only_) {
       ReplaceWhole(s, n, std::string(), 0);
     } else {
       if (n - s <= longest_word_) Offer(std::string(buffer_ + s, buffer_ + n), 0);
       Replace(s, n, std::string(), 0);
     }
-    for (const auto& [word, score] : offered_) AddEntry(word, Saturate16(score), s);
   }
   return 0;
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/SyllableLatticeEngine/word_lattice_engine.h"
@@ -42,7 +41,8 @@ class ConfusionLatticeEngine : public WordLatticeEngine {
   bool values_only() const { return values_only_; }
 
  private:
-  // Keeps the best score of each word entered for the current start.
+  // Enters the text, when it is a lexicon word, with the score and the
+  // current start: once for every rule that makes it.
   void Offer(const std::string& text, int score);
   // The replacements of buffer[from, end) after `prefix`.
   void Replace(int from, int end, const std::string& prefix, int score);
@@ -58,7 +58,8 @@ class ConfusionLatticeEngine : public WordLatticeEngine {
   int longest_word_ = 0;
   int key_count_ = -1;
   int longest_key_ = 0;
-  std::unordered_map<uint16_t, int> offered_;
+  // The start position whose entries are being made.
+  int start_ = 0;
   bool values_only_ = false;
 };
 

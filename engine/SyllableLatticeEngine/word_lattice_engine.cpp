@@ -40,6 +40,12 @@ int ParseWordId(const char* text) {
 WordLatticeEngine::WordLatticeEngine(BackTraceTable* table, const CLexicon* lexicon)
     : LatticeEngine(table), lexicon_(lexicon) {}
 
+int WordLatticeEngine::StartUtterance() {
+  length_ = 0;
+  buffer_[0] = '\0';
+  return LatticeEngine::StartUtterance();
+}
+
 int WordLatticeEngine::FinishUtterance() {
   AdvanceFrame();
   return LatticeEngine::FinishUtterance();
@@ -63,8 +69,6 @@ int WordLatticeEngine::ProcessString(const char* text) {
 
 int WordLatticeEngine::ProcessText(const char* text) {
   StartUtterance();
-  length_ = 0;
-  buffer_[0] = '\0';
   int result = 0;
   for (const char* p = text ? text : ""; *p; ++p) {
     if (ProcessChar(static_cast<uint8_t>(*p)) < 0) {

@@ -37,6 +37,9 @@ class WordLatticeEngine : public LatticeEngine {
   // Neither the table nor the lexicon is owned.
   WordLatticeEngine(BackTraceTable* table, const CLexicon* lexicon);
 
+  // The base's start; the text of the utterance starts empty too (one
+  // character per frame).
+  int StartUtterance() override;
   int FinishUtterance() override;
   int ReadOptions(const Resources& resources) override;
   // The text through ProcessText; then the sorted lists that the new-word

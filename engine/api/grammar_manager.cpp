@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/file_io.h"
 
 namespace vok::api {
@@ -43,6 +44,17 @@ class PhraseOf {
   vok::GrammarPhrase* phrase_;
   bool ok_ = true;
 };
+
+// Whether the grammar holds the unit and every element of the item: an item
+// naming anything else is none of the grammar's, and a removal that built
+// its phrase would enter those names first.
+bool MayHold(const CGrammar& grammar, const char* unit, const ExpressionItem& item) {
+  if (grammar.unit(grammar.unit_names().Find(unit)) == nullptr) return false;
+  std::int32_t label = 0;
+  return std::all_of(item.begin(), item.end(), [&](const ExpressionElement& element) {
+    return grammar.FindLabel(element.text.c_str(), &label);
+  });
+}
 
 }  // namespace
 
@@ -137,6 +149,7 @@ VokStatus CGrammarManager::RemoveItem(std::int32_t id, const char* unit, const c
   if (slot == nullptr) return kVokBadGrammarId;
   if (item == nullptr) return kVokBadArgument;
   if (unit == nullptr) return slot->grammar->RemoveItem(item) == 0 ? kVokOk : kVokBadText;
+  if (!MayHold(*slot->grammar, unit, {{item, 0}})) return kVokOk;
   const PhraseOf phrase(*slot->grammar, {{item, 0}});
   return phrase.get() != nullptr && slot->grammar->RemovePhraseFromUnit(unit, phrase.get()) == 0
              ? kVokOk
@@ -184,15 +197,18 @@ VokStatus CGrammarManager::Delete(std::int32_t id) {
 
 VokStatus CGrammarManager::ApplyUnits(CGrammar& grammar, const std::vector<ExpressionUnit>& units) {
   std::vector<std::pair<const std::string*, const ExpressionItem*>> added;
+  const int words = grammar.words().GetCount();
+  const int unit_names = grammar.unit_names().GetCount();
   for (const ExpressionUnit& unit : units) {
     for (const ExpressionItem& item : unit.items) {
       const PhraseOf phrase(grammar, item);
       if (phrase.get() == nullptr || grammar.AddPhraseToUnit(unit.name.c_str(), phrase.get()) != 0) {
-        // Take out again what this expression added.
+        // Take out again what this expression added, and the names it entered.
         for (auto undo = added.rbegin(); undo != added.rend(); ++undo) {
           const PhraseOf again(grammar, *undo->second);
           if (again.get() != nullptr) grammar.RemovePhraseFromUnit(undo->first->c_str(), again.get());
         }
+        grammar.ForgetNamesFrom(words, unit_names);
         return kVokGrammarItemRefused;
       }
       added.emplace_back(&unit.name, &item);
@@ -224,6 +240,7 @@ VokStatus CGrammarManager::RemoveItemExpression(std::int32_t id, const char* uni
   const VokStatus read = ReadExpressionFor(id, unit, expression, false, &slot, &units);
   if (read != kVokOk) return read;
   for (const ExpressionItem& item : units[0].items) {
+    if (!MayHold(*slot->grammar, unit, item)) continue;
     const PhraseOf phrase(*slot->grammar, item);
     if (phrase.get() == nullptr || slot->grammar->RemovePhraseFromUnit(unit, phrase.get()) != 0)
       return kVokGrammarItemRefused;

@@ -51,12 +51,15 @@ class CGrammarManager {
   // One word (or unit reference) as an item of the unit (the top unit for a
   // null unit): 4353 when the grammar refuses it.
   VokStatus AddItem(std::int32_t id, const char* unit, const char* item);
+  // Removing an item that names a unit or a word the grammar does not hold
+  // changes nothing (and enters no name) and answers 0.
   VokStatus RemoveItem(std::int32_t id, const char* unit, const char* item);
   VokStatus ClearUnit(std::int32_t id, const char* unit);
   VokStatus FindEmptyUnits(std::int32_t id, char* buffer, std::uint32_t size);
   VokStatus Delete(std::int32_t id);
   // The item expressions; the grammar is edited only when the whole
-  // expression reads, and an edit the grammar refuses (8197) is undone.
+  // expression reads, and an edit the grammar refuses (8197) is undone with
+  // the words and units it entered.
   VokStatus AddItemExpression(std::int32_t id, const char* unit, const char* expression);
   VokStatus RemoveItemExpression(std::int32_t id, const char* unit, const char* expression);
 

@@ -20,23 +20,22 @@ namespace {
 using vok::BackTraceTable;
 using vok::ConfusionLatticeEngine;
 using vok::StringMap;
-// (frame, start, word) -> best score
-using EntryMap = std::map<std::tuple<int, int, int>, int>;
+// Every entry (frame, start, word, score), once for each rule that made it.
+using EntryMap = std::multiset<std::tuple<int, int, int, int>>;
 
 EntryMap Entries(const BackTraceTable& table) {
   EntryMap entries;
   for (int id = 0; id < table.record_count(); ++id) {
     const vok::BackTraceRecord* r = table.GetRecord(id);
-    const auto key =
-        std::make_tuple(static_cast<int>(r->frame), static_cast<int>(r->back), static_cast<int>(r->label));
-    auto [it, inserted] = entries.emplace(key, r->score);
-    if (!inserted) it->second = std::max(it->second, static_cast<int>(r->score));
+    entries.emplace(static_cast<int>(r->frame), static_cast<int>(r->back), static_cast<int>(r->label),
+                    static_cast<int>(r->score));
   }
   return entries;
 }
 
 // The entry rules taken literally: every start position of every frame,
-// every split, no pruning.
+// every split, no pruning; every rule that makes a word enters it, so a word
+// that several rules make is entered as often.
 class NaiveConfusion {
  public:
   NaiveConfusion(const vok::CLexicon& lexicon, const StringMap& map) : lexicon_(lexicon), map_(map) {}
@@ -73,8 +72,7 @@ class NaiveConfusion {
   void Offer(const std::string& text, int score) {
     const uint16_t word = lexicon_.StringToWordID(text.c_str());
     if (word == vok::CLexicon::kNoWord) return;
-    auto [it, inserted] = entries_.emplace(std::make_tuple(frame_, start_, static_cast<int>(word)), score);
-    if (!inserted) it->second = std::max(it->second, score);
+    entries_.emplace(frame_, start_, static_cast<int>(word), score);
   }
   std::vector<std::pair<std::string, int>> Values(const std::string& key) const {
     std::vector<std::pair<std::string, int>> values;
@@ -164,6 +162,33 @@ TEST(ConfusionLatticeEngineTest, EntriesMatchTheRulesOnRandomTexts) {
   }
 }
 
+// One entry per rule: a word that several rules make is entered as often,
+// each time with that rule's score.
+TEST(ConfusionLatticeEngineTest, EveryRuleEntersItsWord) {
+  const std::string t0 = kTraditional[0], t0t1 = t0 + kTraditional[1];
+  const std::string s0 = kSimplified[0], s0s1 = s0 + kSimplified[1];
+  vok_test::SmallLanguage language;
+  ASSERT_TRUE(language.Load(4, std::vector<uint8_t>(16, 10),
+                            vok_test::WithSentenceWords({{t0, 3, 1}, {t0t1, 3, 1}})));
+  BackTraceTable table(100, 10, 1);
+  ConfusionLatticeEngine engine(&table, language.lexicon.get(), nullptr);
+  StringMap& map = *engine.confusion_map();
+  map.Add(s0.c_str(), t0.c_str(), 3);
+  map.Add(s0.c_str(), t0.c_str(), 7);
+  map.Add(kSimplified[1], kTraditional[1], 1);
+  map.Add(s0s1.c_str(), t0t1.c_str(), 5);
+  ASSERT_EQ(engine.ProcessText(s0s1.c_str()), 0);
+  const int word = language.lexicon->StringToWordID(t0.c_str());
+  const int pair = language.lexicon->StringToWordID(t0t1.c_str());
+  // The character by each of its two values; the pair by its own value and
+  // by each combination of the characters' values.
+  EXPECT_EQ(
+      Entries(table),
+      (EntryMap{
+          {2, 0, word, 3}, {2, 0, word, 7}, {4, 0, pair, 5}, {4, 0, pair, 3 + 1}, {4, 0, pair, 7 + 1}}));
+  EXPECT_EQ(engine.last_lattice_size(), 5);
+}
+
 TEST(ConfusionLatticeEngineTest, LongTextStaysFastAndBounded) {
   vok_test::SmallLanguage language;
   std::vector<vok_testing::FixtureWord> words;
@@ -193,7 +218,7 @@ TEST(ConfusionLatticeEngineTest, ReadsTheConfusionFileAndReportsItsMemory) {
   EXPECT_EQ(engine.confusion_map()->key_count(), 2);
   EXPECT_EQ(engine.confusion_map()->key_capacity() >= ConfusionLatticeEngine::kMapCapacity, true);
   engine.ProcessText(kSimplified[1]);
-  EXPECT_EQ(Entries(table), (EntryMap{{{2, 0, language.lexicon->StringToWordID(kTraditional[0])}, 0}}));
+  EXPECT_EQ(Entries(table), (EntryMap{{2, 0, language.lexicon->StringToWordID(kTraditional[0]), 0}}));
   EXPECT_EQ(engine.GetMemoryUsage(), engine.confusion_map()->MemoryUse() + 620);
   std::FILE* header = vok_test::ScratchStream();
   engine.PrintHeaderTo(header);

@@ -87,6 +87,25 @@ TEST_F(WordLatticeEngineTest, RefusesThe513thCharacter) {
   EXPECT_EQ(engine.ProcessText(std::string(513, 'A').c_str()), -1);
 }
 
+// Fed character by character, each utterance starts with an empty text: its
+// words start at its own frames, and the 512 characters are per utterance.
+TEST_F(WordLatticeEngineTest, EachUtteranceOfCharactersStartsAnEmptyText) {
+  WordLatticeEngine engine(&table_, language_.lexicon.get());
+  const auto feed = [&engine](const std::string& text) {
+    engine.StartUtterance();
+    for (const char c : text) {
+      if (engine.ProcessChar(static_cast<uint8_t>(c)) != 0) return -1;
+    }
+    engine.FinishUtterance();
+    return 0;
+  };
+  ASSERT_EQ(feed("XBC"), 0);
+  ASSERT_EQ(feed("BC"), 0);
+  EXPECT_EQ(std::string(engine.text()), "BC");
+  EXPECT_EQ(Entries(table_), (std::vector<Entry>{{2, Id("BC"), 10, 0}}));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(feed(std::string(300, '.')), 0) << i;
+}
+
 TEST_F(WordLatticeEngineTest, ClassWords) {
   WordLatticeEngine engine(&table_, language_.lexicon.get());
   struct Case {

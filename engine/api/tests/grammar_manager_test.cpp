@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/containers/symbol_table.h"
+#include "engine/core/grammar/grammar_word_token.h"
 #include "tests/support/temporary_directory.h"
 
 namespace vok::api {
@@ -147,6 +149,60 @@ TEST_F(GrammarManagerTest, ExpressionEditsTheGrammarOnlyWhenItReadsWhole) {
   EXPECT_TRUE(Parses(id, kDing));
   ASSERT_EQ(manager.RemoveItemExpression(id, "<TOP>", kDing.c_str()), kVokOk);
   EXPECT_FALSE(Parses(id, kDing));
+}
+
+// An item removed through an expression goes whole, whatever its flags.
+TEST_F(GrammarManagerTest, RemovedExpressionsLeaveNothingOfTheirItems) {
+  const std::int32_t id = New();
+  const std::string items[] = {kJia + " " + kYi + "-", kJia + "- " + kYi, kJia + "? " + kYi,
+                               kJia + " " + kYi + "+", kJia + "* " + kYi};
+  for (const std::string& item : items) {
+    ASSERT_EQ(manager.AddItemExpression(id, "<TOP>", item.c_str()), kVokOk) << item;
+    ASSERT_TRUE(Parses(id, kJia + kYi)) << item;
+    ASSERT_EQ(manager.RemoveItemExpression(id, "<TOP>", item.c_str()), kVokOk) << item;
+    for (const std::string& text : {kJia, kYi, kJia + kYi, kYi + kYi}) EXPECT_FALSE(Parses(id, text)) << item;
+    EXPECT_EQ(manager.grammar(id)->unit(0)->TransitionCount(), 0) << item;
+  }
+}
+
+// Removing words and units the grammar never held adds nothing to it, however
+// often: every later item still finds room.
+TEST_F(GrammarManagerTest, RemovingWhatIsNotThereLeavesRoom) {
+  const std::int32_t id = New();
+  for (int i = 0; i < vok::CGrammar::kWordTableSize + 10; ++i) {
+    ASSERT_EQ(manager.RemoveItem(id, nullptr, ("w" + std::to_string(i)).c_str()), kVokOk);
+    ASSERT_EQ(manager.RemoveItem(id, "<TOP>", ("v" + std::to_string(i)).c_str()), kVokOk);
+  }
+  for (int i = 0; i < vok::CGrammar::kUnitSlots + 10; ++i) {
+    const std::string unit = "<U" + std::to_string(i) + ">";
+    ASSERT_EQ(manager.RemoveItem(id, unit.c_str(), kJia.c_str()), kVokOk);
+    ASSERT_EQ(manager.RemoveItemExpression(id, unit.c_str(), (kJia + " " + unit).c_str()), kVokOk);
+  }
+  EXPECT_EQ(manager.AddItem(id, nullptr, kDing.c_str()), kVokOk);
+  EXPECT_EQ(manager.AddItemExpression(id, "<NEW>", kBing.c_str()), kVokOk);
+  EXPECT_EQ(manager.grammar(id)->words().GetCount(), 2);
+  EXPECT_EQ(manager.grammar(id)->unit_count(), 2);
+}
+
+// A refused expression takes back what it added before the refusal: its items
+// with flagged words, the unit of a group and the words it entered.
+TEST_F(GrammarManagerTest, ARefusedExpressionLeavesTheGrammarAsItWas) {
+  const std::int32_t id = New();
+  ASSERT_EQ(manager.AddItemExpression(id, "<TOP>", kDing.c_str()), kVokOk);
+  const std::string refused = kJia + " " + kYi + "- | ( " + kBing + " | " + kYi + "+ ) " + kJia + " | " +
+                              std::string(vok::kBodyTokenMaxLength + 1, 'x');
+  EXPECT_EQ(manager.AddItemExpression(id, "<TOP>", refused.c_str()), kVokGrammarItemRefused);
+  for (const std::string& text : {kJia, kJia + kYi, kBing + kJia, kYi + kJia}) EXPECT_FALSE(Parses(id, text));
+  EXPECT_TRUE(Parses(id, kDing));
+  char names[64];
+  ASSERT_EQ(manager.FindEmptyUnits(id, names, sizeof names), kVokOk);
+  EXPECT_EQ(names[0], '\0');
+  const vok::CGrammar& grammar = *manager.grammar(id);
+  EXPECT_EQ(grammar.words().GetCount(), 1);
+  EXPECT_EQ(grammar.unit_names().GetCount(), 1);
+  EXPECT_EQ(grammar.unit_count(), 1);
+  EXPECT_EQ(grammar.unit(0)->TransitionCount(), 1);
+  EXPECT_EQ(grammar.unit(0)->NodeCount(), 2);
 }
 
 TEST_F(GrammarManagerTest, ParseResultTokens) {

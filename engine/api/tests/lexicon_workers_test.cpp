@@ -282,5 +282,29 @@ TEST_F(LexiconWorkersTest, SearchByPrefix) {
   library_.records().Delete(result);
 }
 
+// A prefix that more words share than a search answers: the 200 most
+// probable of them, each beginning with the prefix.
+TEST_F(LexiconWorkersTest, SearchAnswersTwoHundredWordsAtMost) {
+  std::vector<std::string> words;
+  for (int second = 0xA1; second <= 0xFE && words.size() < 250; ++second) {
+    for (int first : {0xB0, 0xB1, 0xB2})
+      words.push_back(kZhong + std::string{static_cast<char>(first), static_cast<char>(second)});
+  }
+  testing::WriteLanguageFiles(tree_.Path("Data/China"), words);
+  Start();
+  VokResult* result = nullptr;
+  ASSERT_EQ(library_.SearchLexicon(kZhong, &result, 64), kVokOk);
+  ASSERT_NE(result, nullptr);
+  ASSERT_EQ(result->count, 200u);
+  EXPECT_EQ(result->word_ids[0][0], Id(kZhongGuo));
+  EXPECT_EQ(result->word_ids[1][0], Id(kZhong));
+  for (std::uint32_t i = 0; i < result->count; ++i) {
+    char text[256] = {};
+    ASSERT_EQ(library_.WordIDToString(result->word_ids[i][0], text), kVokOk);
+    EXPECT_EQ(std::strncmp(text, kZhong, 2), 0) << i;
+  }
+  library_.records().Delete(result);
+}
+
 }  // namespace
 }  // namespace vok::api

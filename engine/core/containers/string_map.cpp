@@ -1,5 +1,6 @@
 #include "engine/core/containers/string_map.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -18,20 +19,68 @@ constexpr int kKeyBlock = 200;
 constexpr int kValueBlock = 400;
 constexpr int kLinkBlock = 100;
 constexpr int kStringBlock = 2000;
+// A string lies whole in one block: a block holds at least this many bytes
+// before a string no longer fits in its rest.
+constexpr int kStringBlockFill = kStringBlock - (StringMap::kMaxStringLength + 1);
+// The most blocks a pool is made with, whatever a file announces: far more
+// than any map of the engine's takes, and a block array of a few MB at most.
+constexpr int64_t kMostBlocks = int64_t{1} << 20;
 
 int PoolExhausted() { return ErrorSet("ObjectMemMgr()", -1, "errCannotAllocateMemory"); }
 
+// Blocks of `per_block` records for `records`: at least every pool's 250.
+int Blocks(int64_t records, int64_t per_block) {
+  const int64_t blocks = records / per_block + 1;
+  return static_cast<int>(std::clamp<int64_t>(blocks, kPoolMaxBlocks, kMostBlocks));
+}
+
 }  // namespace
 
-StringMap::StringMap(int size)
-    : table_(size, KeyOf),
-      keys_(kKeyBlock, kKeyEntryBytes),
-      values_(kValueBlock, kValueRecordBytes),
-      links_(kLinkBlock, kValueLinkBytes),
-      strings_(kStringBlock) {}
+StringMap::StringMap(int size) : StringMap(size, RoomForKeys(size)) {}
 
-StringMap::StringMap(const char* text_path, int size) : StringMap(size) {
+StringMap::StringMap(int size, const Room& room)
+    : table_(size, KeyOf),
+      keys_(kKeyBlock, kKeyEntryBytes, false, Blocks(room.keys, kKeyBlock)),
+      values_(kValueBlock, kValueRecordBytes, false, Blocks(room.values, kValueBlock)),
+      links_(kLinkBlock, kValueLinkBytes, false, Blocks(room.values, kLinkBlock)),
+      strings_(kStringBlock, Blocks(room.string_bytes, kStringBlockFill)) {}
+
+StringMap::StringMap(const char* text_path, int size)
+    : StringMap(size, [&] {
+        Room room = RoomForKeys(size);
+        if (text_path && FileExists(text_path)) {
+          const Room text = RoomForText(text_path);
+          room.keys = std::max(room.keys, text.keys);
+          room.values = std::max(room.values, text.values);
+          room.string_bytes = std::max(room.string_bytes, text.string_bytes);
+        }
+        return room;
+      }()) {
   if (text_path && FileExists(text_path)) ReadText(text_path);
+}
+
+StringMap::Room StringMap::RoomForKeys(int size) {
+  const int64_t keys = std::max(size, 0);
+  return Room{keys, keys, keys * 2 * (kMaxStringLength + 1)};
+}
+
+StringMap::Room StringMap::RoomForText(const char* path) {
+  Room room;
+  ForEachTextEntry(path, false, [&room](const std::string& key, const std::string& value) {
+    ++room.keys;
+    ++room.values;
+    room.string_bytes += static_cast<int64_t>(key.size() + value.size()) + 2;
+    return true;
+  });
+  return room;
+}
+
+void StringMap::Clear() {
+  table_.Clear();
+  keys_.Clear();
+  values_.Clear();
+  links_.Clear();
+  strings_.Clear();
 }
 
 StringMap::~StringMap() = default;
@@ -123,31 +172,52 @@ void StringMap::AddToSymbolTable(SymbolTable* table, int flag) const {
   });
 }
 
-int StringMap::ReadText(const char* path) {
+template <class Take>
+int StringMap::ForEachTextEntry(const char* path, bool warn, Take&& take) {
   std::FILE* stream = path ? std::fopen(path, "r") : nullptr;
   if (!stream) return -1;
   int lines = 0;
   std::string line;
-  while (FileReadLine(stream, &line) >= 0) {
+  bool going = true;
+  while (going && FileReadLine(stream, &line) >= 0) {
     ++lines;
     const std::vector<std::string> tokens = SplitTokens(line);
     if (tokens.size() < 2) continue;
     if (tokens[0].size() > static_cast<std::size_t>(kMaxTextValueLength)) {
-      WarningMessage("StringMap: value of line %d longer than %d bytes, line skipped", lines,
-                     kMaxTextValueLength);
+      if (warn) {
+        WarningMessage("StringMap: value of line %d longer than %d bytes, line skipped", lines,
+                       kMaxTextValueLength);
+      }
       continue;
     }
-    for (std::size_t i = 1; i < tokens.size(); ++i) {
+    for (std::size_t i = 1; going && i < tokens.size(); ++i) {
       if (tokens[i].size() > static_cast<std::size_t>(kMaxStringLength)) {
-        WarningMessage("StringMap: key of line %d longer than %d bytes, key skipped", lines,
-                       kMaxStringLength);
+        if (warn) {
+          WarningMessage("StringMap: key of line %d longer than %d bytes, key skipped", lines,
+                         kMaxStringLength);
+        }
         continue;
       }
-      Add(tokens[i].c_str(), tokens[0].c_str(), 0);
+      going = take(tokens[i], tokens[0]);
     }
   }
   std::fclose(stream);
   return lines;
+}
+
+int StringMap::ReadText(const char* path) {
+  bool whole = true;
+  const int lines =
+      ForEachTextEntry(path, true, [this, &whole](const std::string& key, const std::string& value) {
+        // A key the full hash table cannot take is reported there and left out;
+        // anything else not entered refuses the file.
+        const bool table_full = !FindKey(key.c_str()) && table_.count() >= table_.capacity();
+        whole = Add(key.c_str(), value.c_str(), 0) != nullptr || table_full;
+        return whole;
+      });
+  if (lines < 0 || whole) return lines;
+  Clear();
+  return ErrorSet("StringMap::ReadText", -1, "errMapFull");
 }
 
 namespace {
@@ -192,9 +262,10 @@ int StringMap::ReadEntries(std::FILE* stream, int32_t count, bool scrambled, uin
     const long long left = FileRemainingBytes(stream);
     if (left >= 0 && left / 2 < values) return ReadFailure("errCountExceedsFile");
     KeyEntry* entry = FindOrMakeKey(key);
+    if (!entry) return ReadFailure("errMapFull");
     for (int16_t j = 0; j < values; ++j) {
       if (!read_string(value)) return ReadFailure("errBadStringField");
-      if (entry) Append(entry, value, 0);
+      if (!Append(entry, value, 0)) return ReadFailure("errMapFull");
     }
   }
   return count;
@@ -221,7 +292,12 @@ std::unique_ptr<StringMap> StringMap::FromBinaryFile(const char* path) {
     std::fclose(stream);
     return nullptr;
   }
-  std::unique_ptr<StringMap> map(new (std::nothrow) StringMap(count));
+  // Every value takes at least its length field, and every string at most
+  // its field's bytes: room for as many as the rest of the file can hold.
+  const long long left = FileRemainingBytes(stream);
+  Room room = RoomForKeys(count);
+  if (left >= 0) room = Room{count, left / 2, left};
+  std::unique_ptr<StringMap> map(new (std::nothrow) StringMap(count, room));
   // A file whose entries stop short is damaged: none of it is taken.
   if (map && map->ReadEntries(stream, count, scrambled, key_byte) < 0) map.reset();
   std::fclose(stream);

@@ -40,18 +40,21 @@ class StringMap {
   static constexpr int kValueRecordBytes = 8;
   static constexpr int kValueLinkBytes = 12;
 
-  // An empty map whose hash table is made for `size` keys (it never grows).
+  // An empty map whose hash table is made for `size` keys (it never grows);
+  // its pools hold that many keys with one value each, or more: every pool
+  // has at least its 250 blocks.
   explicit StringMap(int size);
   // An empty map for `size` keys, then the text file when the path is given
-  // and exists.
+  // and exists; the pools are made for the file's values as well.
   StringMap(const char* text_path, int size);
   ~StringMap();
   StringMap(const StringMap&) = delete;
   StringMap& operator=(const StringMap&) = delete;
 
   // Opens the binary file "rb" and reads it into a map made for the stored
-  // key count; null when the file cannot be opened or any of it cannot be
-  // read.
+  // key count and for as many values and string bytes as the file can hold;
+  // null when the file cannot be opened or any of it cannot be read or
+  // entered.
   static std::unique_ptr<StringMap> FromBinaryFile(const char* path);
 
   // Finds or makes the key and appends a value record with the count; null
@@ -72,10 +75,12 @@ class StringMap {
   void AddToSymbolTable(SymbolTable* table, int flag) const;
 
   // Text form: lines of a value followed by its keys. Returns the number of
-  // lines read, or -1 when the file cannot be opened.
+  // lines read, or -1 when the file cannot be opened, or when the pools
+  // cannot take all of it: the map is then emptied. A key that the full
+  // hash table cannot take is reported and left out.
   int ReadText(const char* path);
   // Binary form (big-endian): the number of entries read, or -1 at the first
-  // field that cannot be read (entries before stay).
+  // field that cannot be read or entered (entries before stay).
   int ReadBinary(std::FILE* stream);
   // Writes the binary form, scrambled with a non-zero key byte, to a new
   // file that replaces the old one only once it is whole. 0, or -1 (the old
@@ -94,6 +99,25 @@ class StringMap {
   }
 
  private:
+  // What the pools are made to hold.
+  struct Room {
+    int64_t keys = 0;
+    int64_t values = 0;
+    int64_t string_bytes = 0;  // terminators included
+  };
+  StringMap(int size, const Room& room);
+  // Room for `size` keys, each with one value, all strings the longest.
+  static Room RoomForKeys(int size);
+  // Room for what the text file holds, as ReadText enters it.
+  static Room RoomForText(const char* path);
+  // Calls take(key, value) for every key of every line of the text file that
+  // ReadText enters, with `warn` warning of the lines and keys it skips; the
+  // number of lines, or -1 when the file cannot be opened. Stops when take
+  // answers false.
+  template <class Take>
+  static int ForEachTextEntry(const char* path, bool warn, Take&& take);
+  void Clear();
+
   static HashKey KeyOf(const KeyEntry* entry) { return {entry->key, entry->key_length}; }
   KeyEntry* FindOrMakeKey(const char* key);
   ValueRecord* Append(KeyEntry* entry, const char* value, int count);

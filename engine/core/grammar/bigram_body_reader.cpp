@@ -24,9 +24,8 @@ constexpr int kHubNode = 2;
 
 class BigramBuilder {
  public:
-  BigramBuilder(GrammarUnit* unit, SymbolTable* words, const SymbolTable* lexicon, bool final_word)
+  BigramBuilder(GrammarUnit* unit, const SymbolTable* lexicon, bool final_word)
       : unit_(unit),
-        words_(words),
         lexicon_(lexicon),
         final_word_(final_word),
         characters_(final_word ? kFinalFormEntries : kCharacterEntries),
@@ -49,7 +48,7 @@ class BigramBuilder {
     if (final_word_) {
       std::size_t cut = text.size() - 2;
       for (std::size_t at = 0; at + 4 <= text.size(); at += 2) {
-        if (IsLexiconWord(text.substr(at))) {
+        if (LexiconId(text.substr(at)) != kLabelNoWord) {
           cut = at;
           break;
         }
@@ -69,13 +68,17 @@ class BigramBuilder {
     if (!final_word_) return Close(previous, kEndMark, previous_node, unit_->end_node());
     if (!Close(previous, kHubMark, previous_node, unit_->Node(kHubNode))) return false;
     if (finals_.Find(final_part.c_str()) >= 0) return true;
-    const int label = words_->Add(final_part.c_str());
-    if (finals_.Add(final_part.c_str()) < 0 || label < 0) return Full("final word");
-    return unit_->AddTransition(unit_->Node(kHubNode), unit_->end_node(), label, 0) != nullptr;
+    if (finals_.Add(final_part.c_str()) < 0) return Full("final word");
+    return unit_->AddTransition(unit_->Node(kHubNode), unit_->end_node(), LexiconId(final_part), 0) !=
+           nullptr;
   }
 
  private:
-  bool IsLexiconWord(const std::string& text) const { return lexicon_ && lexicon_->Find(text.c_str()) >= 0; }
+  // The text's lexicon id, kLabelNoWord when it is no lexicon word.
+  int32_t LexiconId(const std::string& text) const {
+    const int id = lexicon_ ? lexicon_->Find(text.c_str()) : -1;
+    return id >= 0 && id < kLabelNoWord ? id : kLabelNoWord;
+  }
 
   static bool Full(const char* what) {
     WarningMessage("Bigram grammar: %s table full, rest of the file skipped", what);
@@ -104,13 +107,11 @@ class BigramBuilder {
     bool fresh = false;
     if (!NewPair(previous, character, &fresh)) return false;
     if (!fresh) return true;
-    const bool word = !lexicon_ || IsLexiconWord(character);
-    if (word) {
-      const int label = words_->Add(character.c_str());
-      if (label < 0) return Full("word");
-      if (!unit_->AddTransition(from, to, label, 0)) return false;
+    const int32_t word = LexiconId(character);
+    if (word != kLabelNoWord && !unit_->AddTransition(from, to, word, 0)) return false;
+    if (word == kLabelNoWord || character == kSeparator) {
+      return unit_->AddTransition(from, to, kLabelEmpty, 0) != nullptr;
     }
-    if (!word || character == kSeparator) return unit_->AddTransition(from, to, kLabelEmpty, 0) != nullptr;
     return true;
   }
 
@@ -121,7 +122,6 @@ class BigramBuilder {
   }
 
   GrammarUnit* unit_;
-  SymbolTable* words_;
   const SymbolTable* lexicon_;
   bool final_word_;
   SymbolTable characters_;
@@ -131,9 +131,8 @@ class BigramBuilder {
 
 }  // namespace
 
-bool ReadBigramBody(std::FILE* stream, GrammarUnit* unit, SymbolTable* words, const SymbolTable* lexicon,
-                    bool final_word) {
-  BigramBuilder builder(unit, words, lexicon, final_word);
+bool ReadBigramBody(std::FILE* stream, GrammarUnit* unit, const SymbolTable* lexicon, bool final_word) {
+  BigramBuilder builder(unit, lexicon, final_word);
   if (!builder.Start()) return false;
   std::string line;
   while (FileReadLine(stream, &line) >= 0) {

@@ -13,14 +13,14 @@ class SymbolTable;
 
 inline constexpr int kBigramTokenMaxBytes = 99;
 
-// Characters and final words enter `words` and label the arcs. A character
-// is a word arc only when it is a word of `lexicon` (every character is, when
-// there is no lexicon); the separator A1 A4 and characters that are no
-// lexicon word get an empty arc. With `final_word`, the longest suffix of two
-// or more characters that is a lexicon word (else the last character) is the
-// line's final word, reached from the hub node 2. False when reading stopped
-// early at a full table or pool (what was read stays).
-bool ReadBigramBody(std::FILE* stream, GrammarUnit* unit, SymbolTable* words, const SymbolTable* lexicon,
-                    bool final_word);
+// The arcs carry lexicon ids: a character that is a word of `lexicon` labels
+// its arc with its id; the separator A1 A4 and characters that are no lexicon
+// word (every character, without a lexicon) get an empty arc. With
+// `final_word`, the longest suffix of two or more characters that is a
+// lexicon word is the line's final word, reached from the hub node 2; a line
+// without one ends in its last character, whose hub arc carries no word
+// (kLabelNoWord). False when reading stopped early at a full table or pool
+// (what was read stays).
+bool ReadBigramBody(std::FILE* stream, GrammarUnit* unit, const SymbolTable* lexicon, bool final_word);
 
 }  // namespace vok

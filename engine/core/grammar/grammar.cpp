@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/containers/symbol_table.h"
@@ -11,39 +12,6 @@
 #include "engine/core/grammar/grammar_word_token.h"
 
 namespace vok {
-
-namespace {
-
-// 0, 1 or 2 for "two or more" walks reaching each node from `from` along the
-// live arcs (forward), or reaching `from` from each node (backward). Walks
-// through a cycle count as many. Self-loops (filler before and after a word,
-// repetitions) are left out: they belong to the node, not to an item that
-// passes it.
-std::vector<int> WalkCounts(const GrammarUnit& unit, const NetworkNode* from, bool forward) {
-  std::vector<int> counts(static_cast<std::size_t>(unit.NodeCount()), 0);
-  counts[static_cast<std::size_t>(from->id)] = 1;
-  bool moved = true;
-  while (moved) {
-    moved = false;
-    std::vector<int> next(counts.size(), 0);
-    next[static_cast<std::size_t>(from->id)] = 1;
-    for (int i = 0; i < unit.TransitionCount(); ++i) {
-      const UnitTransition* t = unit.Transition(i);
-      if (t->label == kDeletedRecord || t->source == t->target) continue;
-      const NetworkNode* a = forward ? t->source : t->target;
-      const NetworkNode* b = forward ? t->target : t->source;
-      int& sum = next[static_cast<std::size_t>(b->id)];
-      sum = std::min(2, sum + counts[static_cast<std::size_t>(a->id)]);
-    }
-    if (next != counts) {
-      counts.swap(next);
-      moved = true;
-    }
-  }
-  return counts;
-}
-
-}  // namespace
 
 CGrammar::CGrammar(int block_limit, GrammarOwner* owner)
     : block_limit_(block_limit > 0 ? block_limit : kUnitPoolBlocksWithoutGrammar),
@@ -141,6 +109,58 @@ GrammarUnit* CGrammar::UnitForName(const char* name) {
   return units_[index].get();
 }
 
+bool CGrammar::FindLabel(const char* text, int32_t* label) const {
+  if (!text || !label) return false;
+  const std::size_t length = std::strlen(text);
+  if (std::strcmp(text, "<*>") == 0) {
+    *label = kLabelFiller;
+    return true;
+  }
+  if (length >= 2 && text[0] == '<' && text[length - 1] == '>') {
+    const int index = unit_names_->Find(text);
+    if (index < 0 || index >= kUnitSlots || !units_[index]) return false;
+    *label = NonterminalLabel(index);
+    return true;
+  }
+  const int id = words_->Find(text);
+  if (id < 0) return false;
+  *label = id;
+  return true;
+}
+
+void CGrammar::ForgetNamesFrom(int word_count, int unit_count) {
+  // Names are dropped from the end of their tables only, so that no other
+  // id moves; a name an arc still carries stops the dropping.
+  std::vector<bool> carried(static_cast<std::size_t>(std::max(words_->GetCount(), 0)), false);
+  std::vector<bool> referred(kUnitSlots, false);
+  for (int u = 0; u < unit_count_; ++u) {
+    const GrammarUnit* unit = units_[u].get();
+    for (int i = 0; unit && i < unit->TransitionCount(); ++i) {
+      const int32_t label = unit->Transition(i)->label;
+      if (IsNonterminal(label) && NonterminalIndex(label) < kUnitSlots) {
+        referred[static_cast<std::size_t>(NonterminalIndex(label))] = true;
+      } else if (label >= 0 && static_cast<std::size_t>(label) < carried.size()) {
+        carried[static_cast<std::size_t>(label)] = true;
+      }
+    }
+  }
+  for (int id = words_->GetCount() - 1;
+       id >= std::max(word_count, 0) && !carried[static_cast<std::size_t>(id)]; --id) {
+    const std::string name = words_->GetName(id) ? words_->GetName(id) : "";
+    words_->Remove(name.c_str());
+  }
+  for (int index = unit_names_->GetCount() - 1; index >= std::max(unit_count, 1) && index < kUnitSlots;
+       --index) {
+    if (referred[static_cast<std::size_t>(index)] || (units_[index] && units_[index]->TransitionCount() > 0))
+      break;
+    const std::string name = unit_names_->GetName(index) ? unit_names_->GetName(index) : "";
+    unit_names_->Remove(name.c_str());
+    units_[index].reset();
+  }
+  while (unit_count_ > 0 && !units_[unit_count_ - 1]) --unit_count_;
+  changed_ = true;
+}
+
 bool CGrammar::MakeLabel(const char* text, int32_t* label) {
   const std::size_t length = std::strlen(text);
   if (std::strcmp(text, "<*>") == 0) {
@@ -220,52 +240,25 @@ int CGrammar::AddPhraseToUnit(const char* unit_name, const GrammarPhrase* phrase
   return unit->AddPhrase(*phrase) ? 0 : -1;
 }
 
-int CGrammar::RemovePhrase(GrammarUnit* unit, const int32_t* labels, int count) {
-  if (unit->FindPath(labels, count) != unit->end_node()) return 0;
-  std::vector<NetworkTransition*> path;
-  const NetworkNode* node = unit->start();
-  for (int i = 0; i < count; ++i) {
-    NetworkTransition* t = node->FindOutgoing(labels[i], false);
-    path.push_back(t);
-    node = t->target;
-  }
-  const std::vector<int> before = WalkCounts(*unit, unit->start(), true);
-  const std::vector<int> after = WalkCounts(*unit, unit->end(), false);
-  std::vector<NetworkTransition*> own;
-  for (NetworkTransition* t : path) {
-    if (before[static_cast<std::size_t>(t->source->id)] == 1 &&
-        after[static_cast<std::size_t>(t->target->id)] == 1) {
-      own.push_back(t);
-    }
-  }
-  if (own.empty()) {
-    LogPrint("Item shares all its arcs with other items; nothing removed\n");
-    return 0;
-  }
-  for (NetworkTransition* t : own) unit->RemoveTransition(t);
-  unit->CompactTransitions();
-  unit->CompactNodes();
-  changed_ = true;
-  return 0;
-}
-
 int CGrammar::RemoveItem(const char* text) {
   GrammarUnit* top = units_[0].get();
   if (!top) return -1;
-  if (!text) return -2;
-  int32_t label = 0;
-  if (!MakeLabel(text, &label)) return -2;
-  return RemovePhrase(top, &label, 1);
+  if (!text || !*text) return -2;
+  // A text the grammar holds on no arc names no item of it: nothing to
+  // remove, and nothing is added to its tables.
+  GrammarToken token{0, nullptr, 0, -1};
+  if (!FindLabel(text, &token.label)) return 0;
+  if (top->RemovePhrase(GrammarPhrase{1, &token, -1})) changed_ = true;
+  return 0;
 }
 
 int CGrammar::RemovePhraseFromUnit(const char* unit_name, const GrammarPhrase* phrase) {
   if (!unit_name || !phrase) return -1;
-  GrammarUnit* unit = UnitForName(unit_name);
-  if (!unit) return -1;
-  std::vector<int32_t> labels;
-  for (const GrammarToken* token = phrase->first; token; token = token->next) labels.push_back(token->label);
-  if (labels.empty()) return 0;
-  return RemovePhrase(unit, labels.data(), static_cast<int>(labels.size()));
+  // A unit that does not exist holds no item; none is made for the removal.
+  const int index = unit_names_->Find(unit_name);
+  if (index < 0 || index >= kUnitSlots || !units_[index]) return 0;
+  if (units_[index]->RemovePhrase(*phrase)) changed_ = true;
+  return 0;
 }
 
 int CGrammar::ClearUnit(const char* unit_name) {

@@ -54,12 +54,23 @@ class CGrammar {
   // when the token cannot be made.
   int AddItem(const char* text, int32_t flags);
   // Removes the arcs of the item's path from the start to the end node that
-  // no other path of the unit uses; nothing when the path is missing or all
-  // its arcs are shared. 0, or -2 when the token cannot be made.
+  // no other path of the unit uses (GrammarUnit::RemovePhrase); nothing when
+  // the path is missing or all its arcs are shared, or the text names
+  // nothing the grammar holds (nothing is added then). 0, or -2 for an empty
+  // text.
   int RemoveItem(const char* text);
-  // The same for a phrase in the named unit (made when absent).
+  // The same for a phrase in the named unit: added to the unit, made when
+  // absent; removed from it, where a unit that does not exist holds nothing
+  // to remove and is not made.
   int AddPhraseToUnit(const char* unit_name, const GrammarPhrase* phrase);
   int RemovePhraseFromUnit(const char* unit_name, const GrammarPhrase* phrase);
+  // The label of a token text the grammar holds (a filler, one of its units,
+  // a word of its table); false, with nothing added, otherwise.
+  bool FindLabel(const char* text, int32_t* label) const;
+  // After an edit that was taken back: drops the words from `word_count` on
+  // and the units from `unit_count` on that the edit entered, as far as no
+  // arc carries them and the units hold no items.
+  void ForgetNamesFrom(int word_count, int unit_count);
 
   // An empty phrase from the pool, or null when the pool is exhausted.
   GrammarPhrase* NewPhrase();
@@ -123,7 +134,6 @@ class CGrammar {
   bool StoreUnit(int index, std::unique_ptr<GrammarUnit> unit);
   // The label of a token text; false when it cannot be made.
   bool MakeLabel(const char* text, int32_t* label);
-  int RemovePhrase(GrammarUnit* unit, const int32_t* labels, int count);
 
   std::unique_ptr<GrammarUnit> Expand();
   bool SegmentArcs(GrammarUnit* network);

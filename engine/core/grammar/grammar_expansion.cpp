@@ -96,10 +96,22 @@ std::unique_ptr<GrammarUnit> CGrammar::Expand() {
     }
     if (replaced) network->CompactTransitions();
   }
-  if (lexicon_ && lexicon_->GetCount() > 0 && !SegmentArcs(network.get())) {
+  // Grammar words become lexicon words; the character-bigram forms have no
+  // grammar words, their arcs carry lexicon ids already.
+  if (lexicon_ && words_->GetCount() > 0 && !SegmentArcs(network.get())) {
     LogPrint("Expanded network too large!\n");
     return nullptr;
   }
+  // An arc that carries no word (a bigram line's final part that no lexicon
+  // holds) can match nothing.
+  bool dropped = false;
+  for (int i = 0; i < network->TransitionCount(); ++i) {
+    UnitTransition* arc = network->Transition(i);
+    if (arc->label != kLabelNoWord) continue;
+    network->RemoveTransition(arc);
+    dropped = true;
+  }
+  if (dropped) network->CompactTransitions();
   return network;
 }
 

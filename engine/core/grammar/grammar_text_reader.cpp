@@ -76,7 +76,7 @@ bool CGrammar::ReadBigramForm(std::FILE* stream, const std::string& name, bool f
   }
   unit_names_->AddNew(name.c_str());
   auto unit = std::make_unique<GrammarUnit>(name.c_str(), this, block_limit_);
-  ReadBigramBody(stream, unit.get(), words_.get(), lexicon_, final_word);
+  ReadBigramBody(stream, unit.get(), lexicon_, final_word);
   return StoreUnit(0, std::move(unit));
 }
 
@@ -85,12 +85,7 @@ bool CGrammar::ReadUnitForm(std::FILE* stream) {
   std::vector<std::string> tokens;
   while (NextMeaningfulLine(stream, &tokens)) {
     if (Upper(tokens[0]) != "%BEGIN" || tokens.size() < 2) continue;
-    const std::string& name = tokens[1];
-    if (unit_names_->Find(name.c_str()) >= 0) {
-      LogPrint("Unit %s defined twice; the second is skipped\n", name.c_str());
-      continue;
-    }
-    UnitIndexForName(name.c_str());
+    UnitIndexForName(tokens[1].c_str());
   }
   std::rewind(stream);
   // Second pass: the bodies.
@@ -101,8 +96,9 @@ bool CGrammar::ReadUnitForm(std::FILE* stream) {
       break;
     }
     if (tokens.size() < 2) break;
+    // A later block of a name takes its slot from an earlier one.
     const int index = unit_names_->Find(tokens[1].c_str());
-    if (index < 0 || index >= kUnitSlots || units_[index]) {
+    if (index < 0 || index >= kUnitSlots) {
       SkipBody(stream);
       continue;
     }

@@ -179,14 +179,20 @@ UnitTransition* GrammarUnit::AddFlaggedTransition(UnitNode* source, UnitNode* ta
 
 bool GrammarUnit::AddPhrase(const GrammarPhrase& phrase) {
   if (phrase.count <= 0 || !phrase.first) return false;
+  const int nodes = node_count_;
+  const int transitions = transition_count_;
   UnitNode* from = start_node();
   for (const GrammarToken* token = phrase.first; token; token = token->next) {
     UnitNode* to = end_node();
-    if (token->next) {
-      to = static_cast<UnitNode*>(NewNode());
-      if (!to) return false;
+    if (token->next) to = static_cast<UnitNode*>(NewNode());
+    if (!to || !AddFlaggedTransition(from, to, token->label, 0, token->flags)) {
+      // The pools hand out records in order: what this phrase made is last.
+      for (int i = transitions; i < transition_count_; ++i) RemoveTransition(Transition(i));
+      for (int i = nodes; i < node_count_; ++i) Node(i)->Clear();
+      CompactTransitions();
+      CompactNodes();
+      return false;
     }
-    if (!AddFlaggedTransition(from, to, token->label, 0, token->flags)) return false;
     from = to;
   }
   return true;

@@ -64,9 +64,16 @@ class GrammarUnit : public GrammarNetwork {
   UnitTransition* AddFlaggedTransition(UnitNode* source, UnitNode* target, int32_t label, int16_t weight,
                                        int32_t flags);
   // One alternative from the start node to the end node with one transition
-  // per token (weight 0, the token's flags) through new nodes; false when a
-  // pool is exhausted (the arcs made stay) or the phrase is empty.
+  // per token (weight 0, the token's flags) through new nodes; false, with
+  // nothing added, when a pool is exhausted or the phrase is empty.
   bool AddPhrase(const GrammarPhrase& phrase);
+  // Removes the item that AddPhrase made of the phrase: follows its tokens
+  // from the start node (the first arc of each word, with the arcs its flags
+  // put beside it) to the end node, and removes the tokens' arcs that no
+  // other path of the unit passes, then the nodes left without arcs; loops
+  // on a node that other items still pass stay. False when the path is
+  // missing or all its arcs are shared (nothing changes).
+  bool RemovePhrase(const GrammarPhrase& phrase);
   // The node reached from the start by the first transition of each label, or null.
   UnitNode* FindPath(const int32_t* labels, int count) const;
   // Removes each transition passed by FindPath; false when the path is missing.

@@ -15,6 +15,7 @@ class NetworkTransition;
 // Labels shared by every network.
 inline constexpr int32_t kLabelEmpty = 65531;
 inline constexpr int32_t kLabelFiller = 65533;
+inline constexpr int32_t kLabelNoWord = 65535;              // a word that no lexicon holds
 inline constexpr int32_t kLabelNonterminalBit = INT32_MIN;  // 0x80000000 | unit index
 // Id or label of a record removed and waiting for compaction.
 inline constexpr int32_t kDeletedRecord = -1;

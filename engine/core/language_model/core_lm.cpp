@@ -109,6 +109,8 @@ int CoreLM::ReadOlderForm(const char* path) {
         std::memcpy(&log_base_, &log_base_bits, 4);
         token_classes_[kPerson] = person;
         token_classes_[kPlace] = place;
+        // The header names only these two; binding a lexicon sets them all.
+        std::fill(token_classes_ + kIdiom, token_classes_ + kTokens, 0);
         result = 0;
       } else {
         table_.clear();

@@ -44,8 +44,9 @@ class CostHistogram {
   // in the last bin; both count in the total.
   void Add(double x);
   // Walking the bins from 0 until their running sum reaches f x total: the
-  // last nonempty bin seen, as bin / scale - offset. -1 when the total is 0
-  // or no nonempty bin is reached.
+  // last nonempty bin seen, which is the bin where the sum reaches it, as
+  // bin / scale - offset. -1 when the total is 0 or no nonempty bin is
+  // reached.
   float ValueAt(double f) const;
 
   int64_t total() const { return total_; }

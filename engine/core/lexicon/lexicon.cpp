@@ -306,25 +306,25 @@ int CLexicon::RemoveWord(const char* word) {
 }
 
 const uint16_t* CLexicon::TextToWordIDs(const char* text) const {
-  thread_local uint16_t list[kMaxTextIds + 2];
+  std::vector<uint16_t>& list = text_ids_;
   if (!text) return nullptr;
   std::vector<char> copy(text, text + std::strlen(text) + 1);
-  int count = 0;
+  list.assign(1, 0);
   for (char* piece = TokenScanFirst(copy.data(), " \n\t"); piece; piece = TokenScanNext(" \n\t")) {
     const uint16_t id = StringToWordID(piece);
     if (id == kNoWord) {
       WarningMessage("Word %s not in lexicon", piece);
       return nullptr;
     }
-    if (count >= kMaxTextIds) {
+    if (list.size() > static_cast<std::size_t>(kMaxTextIds)) {
       WarningMessage("More than %d words in a text", kMaxTextIds);
       return nullptr;
     }
-    list[1 + count++] = id;
+    list.push_back(id);
   }
-  list[0] = static_cast<uint16_t>(count);
-  list[1 + count] = kNoWord;
-  return list;
+  list[0] = static_cast<uint16_t>(list.size() - 1);
+  list.push_back(kNoWord);
+  return list.data();
 }
 
 int CLexicon::WordIDsToText(const uint16_t* list, std::string* out, const char* separator) const {
@@ -396,7 +396,8 @@ int16_t CLexicon::ListingScore(const uint16_t* ids, int n, int model, const char
   if (!CoreUsable()) return 0;
   if (model == 2) {
     int64_t sum = core_->GetUnigramSum(ids, n);
-    if (PageUsable()) sum += page_->GetSentenceScore(ids, n);
+    // A page model with weight 0 is switched off: it adds nothing.
+    if (PageUsable() && page_->weight() > 0) sum += page_->GetSentenceScore(ids, n);
     return static_cast<int16_t>(std::clamp<int64_t>(sum, -32768, 32767));
   }
   std::vector<CoreLM::WordTerms> terms(static_cast<std::size_t>(std::max(n, 1)));

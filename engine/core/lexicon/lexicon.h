@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/containers/symbol_table.h"
 
@@ -26,8 +27,8 @@ class CLexicon {
   static constexpr int kMaxEntries = 65500;
   static constexpr int kTextCapacity = 65535;
   static constexpr int kLineBytes = 512;
-  // Ids TextToWordIDs returns at most.
-  static constexpr int kMaxTextIds = 200;
+  // Ids TextToWordIDs returns at most: as many as its 16-bit count holds.
+  static constexpr int kMaxTextIds = 65535;
 
   CLexicon();
   ~CLexicon();
@@ -65,8 +66,9 @@ class CLexicon {
   int BoostWord(int id, int amount);
   // The id, or -1 when absent; later ids keep theirs.
   int RemoveWord(const char* word);
-  // {count, ids..., 65535} in this thread's buffer; null (with a warning) when
-  // a piece is not a word or there are more than kMaxTextIds pieces.
+  // {count, ids..., 65535} in this lexicon's buffer, valid until its next
+  // call; null (with a warning) when a piece is not a word or there are more
+  // pieces than the count holds.
   const uint16_t* TextToWordIDs(const char* text) const;
   // Each id's string and the separator; a final blank is removed. -1 when an
   // id has no string.
@@ -122,6 +124,7 @@ class CLexicon {
   CLexTree* tree_ = nullptr;
   int print_lm_scores_ = 0;
   int status_ = 0;
+  mutable std::vector<uint16_t> text_ids_;  // TextToWordIDs' answer
 };
 
 // Removes every blank, then writes each pair of bytes followed by the

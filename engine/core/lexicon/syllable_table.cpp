@@ -213,13 +213,14 @@ bool CSyllableTable::ExtractModels(const char* label, const char* names, bool ad
                                    ModelList* list) const {
   list->assign(1, 0);
   for (const std::string& name : Pieces(names, kFieldCuts)) {
-    int id = model_names_->Find(name.c_str());
-    if (id < 0) {
+    // Adding takes every name as it is; a lookup falls back to the name's
+    // first piece (a1 for a1_x).
+    int id = add_models ? model_names_->Add(name.c_str()) : model_names_->Find(name.c_str());
+    if (id < 0 && !add_models) {
       std::string copy = name;
       const char* first = TokenScanFirst(copy.data(), " _()");
       if (first && *first) id = model_names_->Find(first);
     }
-    if (id < 0 && add_models) id = model_names_->Add(name.c_str());
     if (id < 0 || id >= kNone || list->size() > static_cast<std::size_t>(kMaxModels)) {
       ErrorMessage("Problem with pron %s in Extract Models!", label);
       list->clear();
@@ -228,8 +229,6 @@ bool CSyllableTable::ExtractModels(const char* label, const char* names, bool ad
     list->push_back(static_cast<uint16_t>(id));
   }
   (*list)[0] = static_cast<uint16_t>(list->size() - 1);
-  // A syllable without models has no list.
-  if (list->size() == 1) list->clear();
   return true;
 }
 
@@ -301,23 +300,18 @@ int CSyllableTable::ReadText(const char* path, bool add_models) {
   const int syllables = FileCountBlockLines(path, kSyllableSection);
   const int fanouts = model_names_ ? FileCountBlockLines(path, kFanoutSection) : 0;
   const int options = model_names_ ? FileCountBlockLines(path, kOptionSection) : 0;
-  std::FILE* block = FileFindBlock(path, kSyllableSection);
-  if (!block) {
-    ErrorMessage("Problem with reading [%s]\n", path);
-    return -1;
-  }
-  if (!Prepare(syllables, fanouts, options)) {
-    std::fclose(block);
-    return -1;
-  }
+  if (!Prepare(syllables, fanouts, options)) return -1;
   char line[kMaxLine];
   std::string name;
   const char* rest;
-  while (FileReadBlockLine(block, line, kMaxLine) >= 0) {
-    SplitLine(line, &name, &rest);
-    if (!name.empty()) AddSyllableEntry(name, rest, add_models);
+  // A file without the section gives a table without syllables.
+  if (std::FILE* block = FileFindBlock(path, kSyllableSection)) {
+    while (FileReadBlockLine(block, line, kMaxLine) >= 0) {
+      SplitLine(line, &name, &rest);
+      if (!name.empty()) AddSyllableEntry(name, rest, add_models);
+    }
+    std::fclose(block);
   }
-  std::fclose(block);
   SetSilenceSlot();
 
   struct Group {

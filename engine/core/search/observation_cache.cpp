@@ -1,8 +1,19 @@
 #include "engine/core/search/observation_cache.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace vok {
+
+namespace {
+
+// Sources are made and cleared on the threads of their searches.
+uint64_t NextGeneration() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
 
 ObservationFrameSource::ObservationFrameSource(int streams, int codes, int ring_size)
     : ok_(streams >= 1 && streams <= kMaxStreams && codes >= 1 && codes <= 65536 && ring_size >= 1 &&
@@ -10,6 +21,7 @@ ObservationFrameSource::ObservationFrameSource(int streams, int codes, int ring_
       streams_(ok_ ? streams : 0),
       codes_(ok_ ? codes : 0),
       ring_size_(ok_ ? ring_size : 0),
+      generation_(NextGeneration()),
       codes_by_stream_(static_cast<std::size_t>(streams_)) {}
 
 int ObservationFrameSource::AddFrame(std::span<const uint16_t> codes) {
@@ -25,7 +37,7 @@ void ObservationFrameSource::Clear() {
   for (auto& stream : codes_by_stream_) stream.clear();
   frames_ = 0;
   current_ = 0;
-  ++generation_;
+  generation_ = NextGeneration();
 }
 
 int ObservationFrameSource::SetCurrentFrame(int t) {
@@ -56,7 +68,6 @@ const ObservationCache::Record& ObservationCache::Compute(const ObservationFrame
 void ObservationCache::Restart(const ObservationFrameSource& source, int t) {
   if (records_.size() != static_cast<std::size_t>(source.ring_size()))
     records_.assign(static_cast<std::size_t>(source.ring_size()), Record{});
-  source_ = &source;
   generation_ = source.generation();
   first_frame_ = last_frame_ = t;
   ring_start_ = ring_position_ = 0;
@@ -65,7 +76,7 @@ void ObservationCache::Restart(const ObservationFrameSource& source, int t) {
 const ObservationCache::Record* ObservationCache::GetScores(const ObservationFrameSource& source) {
   const int t = source.current_frame();
   if (t >= source.frame_count()) return nullptr;
-  if (source_ != &source || generation_ != source.generation()) {
+  if (generation_ != source.generation()) {
     const auto codes = static_cast<std::size_t>(source.code_count());
     if (std::any_of(tables_.begin(), tables_.end(), [codes](auto table) { return table.size() < codes; }))
       return nullptr;

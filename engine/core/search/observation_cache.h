@@ -44,8 +44,10 @@ class ObservationFrameSource {
   int ring_size() const { return ring_size_; }
   int frame_count() const { return frames_; }
   uint16_t current_frame() const { return current_; }
-  // Grows with every Clear.
-  uint32_t generation() const { return generation_; }
+  // Unique to this source and its contents in the process: every source
+  // takes a new one when it is made and when it is cleared, so that a cache
+  // never takes a source made where another lay for the one it knew.
+  uint64_t generation() const { return generation_; }
   uint16_t Code(int stream, int t) const {
     return codes_by_stream_[static_cast<std::size_t>(stream)][static_cast<std::size_t>(t)];
   }
@@ -57,7 +59,7 @@ class ObservationFrameSource {
   int ring_size_ = 0;
   int frames_ = 0;
   uint16_t current_ = 0;
-  uint32_t generation_ = 0;
+  uint64_t generation_;
   std::vector<std::vector<uint16_t>> codes_by_stream_;
 };
 
@@ -72,8 +74,8 @@ class ObservationCache {
 
   // The three scores (each at most 0) of the source's current frame, or null
   // when the source holds no such frame or a table is shorter than its code
-  // count. A source other than the last one asked with (or one cleared since)
-  // restarts the ring.
+  // count. A source other than the last one asked with (or one cleared since,
+  // or one made in its place) restarts the ring.
   const Record* GetScores(const ObservationFrameSource& source);
 
   // Records computed so far (a frame found in the ring is not counted).
@@ -84,8 +86,8 @@ class ObservationCache {
   const Record& Compute(const ObservationFrameSource& source, int ring_index);
   void Restart(const ObservationFrameSource& source, int t);
 
-  const ObservationFrameSource* source_ = nullptr;
-  uint32_t generation_ = 0;
+  // The generation of the source the ring holds (0: none yet).
+  uint64_t generation_ = 0;
   std::array<std::span<const uint8_t>, 3> tables_;
   std::vector<Record> records_;
   int first_frame_ = 0;

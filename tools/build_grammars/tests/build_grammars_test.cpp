@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,6 +28,31 @@ std::string WriteGrammar(const std::string& name, const std::string& text) {
   return path;
 }
 
+// Whether the grammar's expanded network, whose arcs carry lexicon ids,
+// accepts the double-byte text character by character.
+bool NetworkAccepts(vok::CGrammar& grammar, const vok::SymbolTable& lexicon, const std::string& text) {
+  const vok::GrammarUnit* network = grammar.GetNetwork();
+  if (!network) return false;
+  std::vector<int32_t> ids;
+  for (std::size_t at = 0; at + 1 < text.size(); at += 2)
+    ids.push_back(lexicon.Find(text.substr(at, 2).c_str()));
+  std::vector<const vok::NetworkNode*> now{network->start()};
+  for (std::size_t position = 0;; ++position) {
+    // Empty arcs consume nothing.
+    for (std::size_t i = 0; i < now.size(); ++i)
+      for (const vok::NetworkTransition* t = now[i]->first_out; t; t = t->next_out)
+        if (t->label == vok::kLabelEmpty && std::find(now.begin(), now.end(), t->target) == now.end())
+          now.push_back(t->target);
+    if (position == ids.size()) return std::find(now.begin(), now.end(), network->end()) != now.end();
+    std::vector<const vok::NetworkNode*> next;
+    for (const vok::NetworkNode* node : now)
+      for (const vok::NetworkTransition* t = node->first_out; t; t = t->next_out)
+        if (t->label == ids[position] && std::find(next.begin(), next.end(), t->target) == next.end())
+          next.push_back(t->target);
+    now.swap(next);
+  }
+}
+
 TEST(BuildGrammars, PersonalNamesBecomeABigramGrammarOfSurnameAndGivenName) {
   ASSERT_TRUE(Gb2312().valid());
   const std::string jieba =
@@ -37,16 +63,18 @@ TEST(BuildGrammars, PersonalNamesBecomeABigramGrammarOfSurnameAndGivenName) {
   EXPECT_EQ(names[0].surname + names[0].given, Gb("王芳"));
   const std::string text = build_grammars::NameGrammar(names, "CNAME");
   vok::SymbolTable lexicon(64);
-  for (const char* c : {"王", "李", "小", "明", "芳", "红", "·"}) lexicon.Add(Gb(c).c_str());
+  for (const char* c : {"王", "李", "小", "明", "芳", "红"}) lexicon.Add(Gb(c).c_str());
+  lexicon.Add("\xA1\xA4");
   vok::LexiconOwner owner(&lexicon);
   vok::CGrammar grammar(WriteGrammar("CName", text).c_str(), 600, &owner);
   ASSERT_TRUE(grammar.ok());
   EXPECT_STREQ(grammar.GetUnitName(0), "CNAME");
   // Any surname with any given name seen; the separator may be left out.
-  EXPECT_EQ(grammar.Parse(Gb("李芳").c_str(), nullptr), 1);
-  EXPECT_EQ(grammar.Parse(Gb("王小红").c_str(), nullptr), 1);
-  EXPECT_EQ(grammar.Parse(Gb("张三").c_str(), nullptr), 0);
-  EXPECT_NE(grammar.GetNetwork(), nullptr);
+  EXPECT_TRUE(NetworkAccepts(grammar, lexicon, Gb("李芳")));
+  EXPECT_TRUE(NetworkAccepts(grammar, lexicon, Gb("王小红")));
+  EXPECT_TRUE(NetworkAccepts(grammar, lexicon, Gb("王") + "\xA1\xA4" + Gb("小红")));
+  EXPECT_FALSE(NetworkAccepts(grammar, lexicon, Gb("张三")));
+  EXPECT_FALSE(NetworkAccepts(grammar, lexicon, Gb("王")));
 }
 
 TEST(BuildGrammars, SpellingGrammarNamesEachCharacterByAWordHoldingIt) {
@@ -82,9 +110,13 @@ TEST(BuildGrammars, GeneratedFilesLoadIntoTheEngine) {
   }
   const std::string hongkong = std::string(WRENDLE_LANGUAGE_DATA_DIR) + "/Hongkong/Grammars";
   const build_language_data::CodePageText big5("BIG5");
-  vok::CGrammar names((hongkong + "/CName").c_str(), 600);
-  // 鄧小平 and "我們 的 我".
-  EXPECT_EQ(names.Parse(big5.Convert("\xE9\x84\xA7\xE5\xB0\x8F\xE5\xB9\xB3")->c_str(), nullptr), 1);
+  // 鄧小平, over a lexicon of its characters, and "我們 的 我".
+  const std::string name = *big5.Convert("\xE9\x84\xA7\xE5\xB0\x8F\xE5\xB9\xB3");
+  vok::SymbolTable lexicon(8);
+  for (std::size_t at = 0; at < name.size(); at += 2) lexicon.Add(name.substr(at, 2).c_str());
+  vok::LexiconOwner owner(&lexicon);
+  vok::CGrammar names((hongkong + "/CName").c_str(), 600, &owner);
+  EXPECT_TRUE(NetworkAccepts(names, lexicon, name));
   vok::CGrammar spell((hongkong + "/Spell").c_str(), 600);
   EXPECT_EQ(spell.Parse(big5.Convert("\xE6\x88\x91\xE5\x80\x91\xE7\x9A\x84\xE6\x88\x91")->c_str(), nullptr),
             1);

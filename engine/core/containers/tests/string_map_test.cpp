@@ -87,7 +87,10 @@ TEST_F(StringMapTest, FullHashTableEntersNothing) {
 
 TEST_F(StringMapTest, TextForm) {
   dir_.Write("map.txt", "X a b\r\nonly\n\nY c\tb\n" + std::string(32, 'v') + " k\n");
+  vok_test::CapturedMessages messages;
   StringMap map(dir_.File("map.txt").c_str(), 100);
+  // Sized from the file and read once: the skipped line is reported once.
+  EXPECT_EQ(vok_test::Occurrences(messages.Errors(), "longer than 31 bytes"), 1);
   EXPECT_EQ(Values(map, "a"), (std::vector<std::pair<std::string, int>>{{"X", 0}}));
   EXPECT_EQ(Values(map, "b"), (std::vector<std::pair<std::string, int>>{{"X", 0}, {"Y", 0}}));
   EXPECT_EQ(Values(map, "c"), (std::vector<std::pair<std::string, int>>{{"Y", 0}}));
@@ -98,6 +101,74 @@ TEST_F(StringMapTest, TextForm) {
   EXPECT_EQ(again.ReadText(dir_.File("map.txt").c_str()), 5);
   StringMap missing(dir_.File("none").c_str(), 10);
   EXPECT_EQ(missing.key_count(), 0);
+}
+
+// The pools are made for what the map is asked to hold: as many values as a
+// caller's keys, and whatever a file holds. Nothing is dropped on the way.
+TEST_F(StringMapTest, PoolsHoldWhatTheMapIsMadeFor) {
+  constexpr int kKeys = 30000;
+  StringMap map(kKeys);
+  for (int i = 0; i < kKeys; ++i) ASSERT_NE(map.Add(("k" + std::to_string(i)).c_str(), "v", 0), nullptr) << i;
+  for (int i = 0; i < kKeys; ++i) ASSERT_NE(map.Lookup(("k" + std::to_string(i)).c_str()), nullptr) << i;
+
+  // A text of 26000 values in 13000 lines, and a binary file of 6000 keys
+  // and values of 99 bytes (1.2 MB of strings): both read whole.
+  std::string text;
+  for (int i = 0; i < 13000; ++i)
+    text += "V" + std::to_string(i % 7) + " a" + std::to_string(i) + " b" + std::to_string(i) + "\n";
+  dir_.Write("big.txt", text);
+  StringMap from_text(dir_.File("big.txt").c_str(), kKeys);
+  EXPECT_EQ(from_text.key_count(), 26000);
+  for (int i = 0; i < 13000; i += 997) {
+    EXPECT_EQ(Values(from_text, ("b" + std::to_string(i)).c_str()),
+              (std::vector<std::pair<std::string, int>>{{"V" + std::to_string(i % 7), 0}}));
+  }
+  StringMap wide(6000);
+  auto padded = [](const std::string& head, int i) {
+    const std::string number = std::to_string(i);
+    return head + std::string(StringMap::kMaxStringLength - head.size() - number.size(), '.') + number;
+  };
+  for (int i = 0; i < 6000; ++i)
+    ASSERT_NE(wide.Add(padded("k", i).c_str(), padded("v", i).c_str(), 0), nullptr) << i;
+  ASSERT_EQ(wide.WriteBinary(dir_.File("wide.bin").c_str(), 0x21), 0);
+  auto back = StringMap::FromBinaryFile(dir_.File("wide.bin").c_str());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->key_count(), 6000);
+  for (int i = 0; i < 6000; i += 599) {
+    EXPECT_EQ(Values(*back, padded("k", i).c_str()),
+              (std::vector<std::pair<std::string, int>>{{padded("v", i), 0}}));
+  }
+}
+
+// A file read into a map that cannot hold all of it is refused whole: the
+// read answers -1 and the map holds nothing of it.
+TEST_F(StringMapTest, AFileTheMapCannotHoldIsRefusedWhole) {
+  // 26000 values of ten keys: more than a map for 16 keys has room for.
+  std::string text;
+  for (int i = 0; i < 26000; ++i) text += "V" + std::to_string(i) + " k" + std::to_string(i % 10) + "\n";
+  dir_.Write("many.txt", text);
+  StringMap small(16);
+  vok_test::CapturedMessages messages;
+  EXPECT_EQ(small.ReadText(dir_.File("many.txt").c_str()), -1);
+  EXPECT_EQ(small.key_count(), 0);
+  EXPECT_EQ(small.Lookup("k0"), nullptr);
+  // Made from the file, the map holds it all.
+  StringMap sized(dir_.File("many.txt").c_str(), 16);
+  int values = 0;
+  for (int k = 0; k < 10; ++k) {
+    for (const StringMap::ValueLink* link = sized.Lookup(("k" + std::to_string(k)).c_str()); link;
+         link = link->next)
+      ++values;
+  }
+  EXPECT_EQ(values, 26000);
+
+  StringMap keys(100);
+  for (int i = 0; i < 100; ++i) keys.Add(("k" + std::to_string(i)).c_str(), "v", 0);
+  ASSERT_EQ(keys.WriteBinary(dir_.File("keys.bin").c_str(), 0), 0);
+  std::FILE* f = std::fopen(dir_.File("keys.bin").c_str(), "rb");
+  StringMap narrow(10);
+  EXPECT_EQ(narrow.ReadBinary(f), -1);
+  std::fclose(f);
 }
 
 TEST_F(StringMapTest, ScrambledFixtureReads) {

@@ -70,6 +70,10 @@ class GrammarTest : public ::testing::Test {
   Sequences Words(const CGrammar& grammar, int unit, int limit = 5) {
     return Accepted(*grammar.unit(unit), grammar.words(), &grammar.unit_names(), limit);
   }
+  // The sequences of a unit whose arcs carry lexicon ids.
+  Sequences LexiconWords(const CGrammar& grammar, int unit) {
+    return Accepted(*grammar.unit(unit), lexicon_, nullptr);
+  }
   Sequences Expanded(CGrammar* grammar, int limit = 5) {
     const GrammarUnit* network = grammar->GetNetwork();
     if (!network) return {"(none)"};
@@ -120,10 +124,11 @@ TEST_F(GrammarTest, TextFormEdgeCases) {
     EXPECT_EQ(grammar->unit(0)->TransitionCount(), 0);
   }
   {
-    // A second block of one name is skipped whole; the next block reads.
+    // A second block of one name puts its unit in the name's slot; the next
+    // block reads.
     auto grammar = Load("%BEGIN <A>\na\n%END\n%BEGIN <A>\nb\n%END\n%BEGIN <B>\nc\n%END\n");
     ASSERT_EQ(grammar->unit_count(), 2);
-    EXPECT_EQ(Words(*grammar, 0), (Sequences{"a"}));
+    EXPECT_EQ(Words(*grammar, 0), (Sequences{"b"}));
     EXPECT_EQ(Words(*grammar, 1), (Sequences{"c"}));
   }
   {
@@ -169,11 +174,14 @@ TEST_F(GrammarTest, BigramFormsGiveTheirNetworks) {
   ASSERT_EQ(grammar->unit_count(), 1);
   EXPECT_STREQ(grammar->GetUnitName(0), "NAMES");
   EXPECT_EQ(grammar->unit_names().Find("NAMES"), 0);
-  // Characters are nodes 2.. in order of appearance, arcs are their words.
+  // Characters are nodes 2.. in order of appearance; arcs carry the
+  // characters' lexicon ids, and the grammar has no words of its own.
   EXPECT_EQ(grammar->unit(0)->NodeCount(), 5);
+  EXPECT_EQ(grammar->words().GetCount(), 0);
+  EXPECT_EQ(grammar->unit(0)->Transition(0)->label, lexicon_.Find("aa"));
   // Each pair seen once: "bb" may begin and end a sequence.
   const Sequences pairs{"aa bb", "aa cc", "bb cc", "aa bb cc", "bb"};
-  EXPECT_EQ(Words(*grammar, 0), pairs);
+  EXPECT_EQ(LexiconWords(*grammar, 0), pairs);
   EXPECT_EQ(Expanded(grammar.get()), pairs);
 
   // Characters that are no lexicon word, and the separator, are skippable.
@@ -181,19 +189,26 @@ TEST_F(GrammarTest, BigramFormsGiveTheirNetworks) {
       "%BIGRAM X\naaxx\xA1\xA4"
       "bb\n",
       &owner_);
-  EXPECT_EQ(Words(*separated, 0), (Sequences{"aa bb"}));
-  EXPECT_EQ(Accepted(*separated->unit(0), separated->words(), nullptr).size(), 1u);
+  EXPECT_EQ(LexiconWords(*separated, 0), (Sequences{"aa bb"}));
+  EXPECT_EQ(Accepted(*separated->unit(0), lexicon_, nullptr).size(), 1u);
+  // Without a lexicon no character is a word.
+  auto without_lexicon = Load("%BIGRAM X\naabb\n");
+  EXPECT_EQ(LexiconWords(*without_lexicon, 0), (Sequences{""}));
 
-  // Final-word form: the longest lexicon suffix of two or more characters.
+  // Final-word form: the longest lexicon suffix of two or more characters;
+  // a line without one ends in its last character, which carries no word.
   auto final_form = Load("%BIGRAM+END Y\naabeij\nccshan\nddqq\n", &owner_);
   EXPECT_STREQ(final_form->GetUnitName(0), "Y");
-  EXPECT_EQ(Words(*final_form, 0), (Sequences{"aa beij", "cc shan", "dd qq", "aa shan", "cc beij", "aa qq",
-                                              "cc qq", "dd beij", "dd shan"}));
-  // "qq" is no lexicon word: a grammar word that expansion cannot segment.
-  const Sequences expanded = Expanded(final_form.get());
-  EXPECT_TRUE(expanded.count("aa beij"));
-  EXPECT_FALSE(expanded.count("dd qq"));
-  EXPECT_NE(messages_.Output().find("Unable to segment qq\n"), std::string::npos);
+  EXPECT_EQ(final_form->words().GetCount(), 0);
+  EXPECT_EQ(LexiconWords(*final_form, 0), (Sequences{"aa beij", "cc shan", "dd ??", "aa shan", "cc beij",
+                                                     "aa ??", "cc ??", "dd beij", "dd shan"}));
+  const vok::UnitNode* hub = final_form->unit(0)->Node(2);
+  std::set<int32_t> finals;
+  for (const vok::NetworkTransition* t = hub->first_out; t; t = t->next_out) finals.insert(t->label);
+  EXPECT_EQ(finals, (std::set<int32_t>{lexicon_.Find("beij"), lexicon_.Find("shan"), vok::kLabelNoWord}));
+  // The expansion leaves out the arc without a word.
+  EXPECT_EQ(Expanded(final_form.get()),
+            (Sequences{"aa beij", "cc shan", "aa shan", "cc beij", "dd beij", "dd shan"}));
 }
 
 TEST_F(GrammarTest, BigramWithoutANameStops) {
@@ -530,6 +545,114 @@ TEST_F(GrammarTest, RemoveItemKeepsArcsOtherItemsUse) {
   EXPECT_EQ(built.RemoveItem("qu"), 0);
   EXPECT_EQ(Words(built, 0), (Sequences{"ha"}));
   EXPECT_EQ(built.unit(0)->TransitionCount(), 1);
+  // The empty and filler arcs beside a flagged word are that word's, not
+  // another item's: the item goes whole, and what it shares stays.
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, int32_t>> phrase;
+  };
+  const Case cases[] = {
+      {"optional last word", {{"qu", 0}, {"ha", 0x100}}},
+      {"optional first word", {{"qu", 0x100}, {"ha", 0}}},
+      {"filler instead", {{"qu", 0x10}, {"ha", 0}}},
+      {"repeated word", {{"qu", 0}, {"ha", 0x1000}}},
+  };
+  for (const Case& c : cases) {
+    auto shared_start = Load("%BEGIN <TOP>\nqu ( ng | beij )\n%END\n");
+    vok::GrammarPhrase* phrase = shared_start->NewPhrase();
+    for (const auto& [text, flags] : c.phrase)
+      ASSERT_EQ(shared_start->AppendToPhrase(phrase, text, flags), 0);
+    CGrammar alone("<TOP>", 600);
+    vok::GrammarPhrase* same = alone.NewPhrase();
+    for (const auto& [text, flags] : c.phrase) ASSERT_EQ(alone.AppendToPhrase(same, text, flags), 0);
+    ASSERT_EQ(alone.AddPhraseToUnit("<TOP>", same), 0);
+    EXPECT_EQ(alone.RemovePhraseFromUnit("<TOP>", same), 0) << c.name;
+    EXPECT_EQ(Words(alone, 0), Sequences{}) << c.name;
+    EXPECT_EQ(alone.unit(0)->TransitionCount(), 0) << c.name;
+    EXPECT_EQ(alone.unit(0)->NodeCount(), 2) << c.name;
+    alone.FreePhrase(same);
+    const Sequences accepted_before = Words(*shared_start, 0);
+    ASSERT_EQ(shared_start->AddPhraseToUnit("<TOP>", phrase), 0);
+    EXPECT_EQ(shared_start->RemovePhraseFromUnit("<TOP>", phrase), 0) << c.name;
+    EXPECT_EQ(Words(*shared_start, 0), accepted_before) << c.name;
+    shared_start->FreePhrase(phrase);
+  }
+}
+
+// Adding an item and removing it again leaves the unit as it was: the same
+// sequences, nodes and arcs, beside other items or alone, for every flag.
+TEST_F(GrammarTest, AddThenRemoveLeavesTheUnitAsItWas) {
+  using Phrase = std::vector<std::pair<const char*, int32_t>>;
+  const Phrase phrases[] = {
+      {{"qu", 0}},
+      {{"qu", 0}, {"ha", 0}, {"ng", 0}},
+      {{"qu", 0}, {"ha", 0x100}},
+      {{"qu", 0x100}, {"ha", 0}},
+      {{"qu", 0x10}, {"ha", 0x10}},
+      {{"qu", 0x1000}},
+      {{"qu", 0}, {"ha", 0x1000}, {"ng", 0}},
+      {{"qu", 0x1100}, {"ha", 0x0110}},
+      {{"qu", 0}, {"ha", 0x1}, {"ng", 0}},
+      {{"<*>", 0}, {"qu", 0}},
+      {{"<CITY>", 0x100}, {"qu", 0}},
+  };
+  const char* bases[] = {
+      "%BEGIN <TOP>\n%END\n",
+      "%BEGIN <TOP>\nqu ha\n| beij*\n| ng-\n%END\n%BEGIN <CITY>\nbeij | shan\n%END\n",
+  };
+  for (const char* base : bases) {
+    for (std::size_t p = 0; p < std::size(phrases); ++p) {
+      auto grammar = Load(base);
+      // The unit and the words the phrase names exist before it is added.
+      vok::GrammarPhrase* phrase = grammar->NewPhrase();
+      for (const auto& [text, flags] : phrases[p]) ASSERT_EQ(grammar->AppendToPhrase(phrase, text, flags), 0);
+      const Sequences before = Words(*grammar, 0, 4);
+      const int nodes = grammar->unit(0)->NodeCount();
+      const int arcs = grammar->unit(0)->TransitionCount();
+      ASSERT_EQ(grammar->AddPhraseToUnit("<TOP>", phrase), 0);
+      ASSERT_NE(Words(*grammar, 0, 4), before) << p;
+      EXPECT_EQ(grammar->RemovePhraseFromUnit("<TOP>", phrase), 0) << p;
+      EXPECT_EQ(Words(*grammar, 0, 4), before) << base << " phrase " << p;
+      EXPECT_EQ(grammar->unit(0)->NodeCount(), nodes) << base << " phrase " << p;
+      EXPECT_EQ(grammar->unit(0)->TransitionCount(), arcs) << base << " phrase " << p;
+      grammar->FreePhrase(phrase);
+    }
+  }
+}
+
+// A removal looks its words and unit up and adds nothing: removing what the
+// grammar never held leaves its tables as they were, however often.
+TEST_F(GrammarTest, RemovingWhatIsNotThereAddsNothing) {
+  CGrammar grammar("<TOP>", 600);
+  ASSERT_EQ(grammar.AddItem("qu", 0), 0);
+  for (int i = 0; i < CGrammar::kWordTableSize + 10; ++i) {
+    EXPECT_EQ(grammar.RemoveItem(("w" + std::to_string(i)).c_str()), 0);
+  }
+  EXPECT_EQ(grammar.RemoveItem("<NOWHERE>"), 0);
+  EXPECT_EQ(grammar.words().GetCount(), 1);
+  EXPECT_EQ(grammar.unit_count(), 1);
+  EXPECT_EQ(grammar.AddItem("ha", 0), 0);
+  vok::GrammarPhrase* phrase = grammar.NewPhrase();
+  ASSERT_EQ(grammar.AppendToPhrase(phrase, "qu", 0), 0);
+  EXPECT_EQ(grammar.RemovePhraseFromUnit("<ELSEWHERE>", phrase), 0);
+  grammar.FreePhrase(phrase);
+  EXPECT_EQ(grammar.unit_count(), 1);
+  EXPECT_EQ(grammar.unit_names().Find("<ELSEWHERE>"), -1);
+  EXPECT_EQ(Words(grammar, 0), (Sequences{"qu", "ha"}));
+}
+
+// An item that a full pool stops halfway leaves no arcs behind.
+TEST_F(GrammarTest, AnItemThatDoesNotFitLeavesNothing) {
+  CGrammar grammar("<TOP>", 1);  // one block: 30 nodes, 100 arcs a unit
+  vok::GrammarPhrase* phrase = grammar.NewPhrase();
+  for (const char* text : {"qu", "ha", "ng", "beij"}) ASSERT_EQ(grammar.AppendToPhrase(phrase, text, 0), 0);
+  int added = 0;
+  while (grammar.AddPhraseToUnit("<TOP>", phrase) == 0) ++added;
+  EXPECT_EQ(added, 9);  // 3 new nodes each: 2 + 27 of the 30
+  EXPECT_EQ(grammar.unit(0)->NodeCount(), 29);
+  EXPECT_EQ(grammar.unit(0)->TransitionCount(), 36);
+  EXPECT_EQ(Words(grammar, 0), (Sequences{"qu ha ng beij"}));
+  grammar.FreePhrase(phrase);
 }
 
 TEST_F(GrammarTest, MergingGrammars) {

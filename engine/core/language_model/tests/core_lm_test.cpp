@@ -117,6 +117,18 @@ TEST(CoreLMFileTest, CorruptFilesAreRefused) {
   }
   EXPECT_NE(messages.Errors().find("header length = 511"), std::string::npos);
   CoreLM missing(nullptr, "/nonexistent/core.lm");
+  // Before a lexicon is bound the header's classes are the token classes:
+  // "<PERSON>" and "<PLACE>", then 0 for every slot from "<IDIOM>" on.
+  {
+    const std::string path = WriteFile("core_lm_tokens.bin", good);
+    const CoreLM lm(nullptr, path.c_str());
+    EXPECT_EQ(lm.token_class(CoreLM::kPerson), 7);
+    EXPECT_EQ(lm.token_class(CoreLM::kPlace), 8);
+    for (const auto token : {CoreLM::kIdiom, CoreLM::kOrganization, CoreLM::kDate, CoreLM::kTime,
+                             CoreLM::kUnused, CoreLM::kUnknown})
+      EXPECT_EQ(lm.token_class(token), 0) << token;
+    std::remove(path.c_str());
+  }
   EXPECT_EQ(missing.status(), -1);
   const std::string path = WriteFile("core_lm_good.bin", good);
   EXPECT_EQ(CoreLM(nullptr, path.c_str()).status(), 0);
@@ -421,6 +433,48 @@ TEST_F(SemiClassBigramTest, ScoresMatchTheReference) {
   EXPECT_EQ(lm_->semi_class_bigram()->Lookup(0, 3, "nothing"), 255);
 }
 
+// A text lexicon bound to a semi-class model computes its word bytes with
+// the model's shift. Unshifted, the costs of a vocabulary this size reach far
+// beyond the histogram's 10001 bins, the quantiles fall in its last bin and
+// nearly every word would sit at the floor; with the model's shift the floors
+// hold about the shares their rates ask for.
+TEST(SemiClassBigramFileTest, WordBytesFromCountsTakeTheModelsShift) {
+  vok_testing::SemiClassBigramModel model;
+  model.classes = 64;
+  model.shift = 9;
+  for (const char* text : {"<S>", "</S>"}) {
+    vok_testing::SemiClassBigramModel::Word w;
+    w.text = text;
+    model.words.push_back(w);
+  }
+  model.masses.assign(64, 1.0f);
+  const std::string path = WriteFile("semi_bigram_shift.bin", model.Write());
+  CoreLM lm(nullptr, path.c_str());
+  ASSERT_EQ(lm.status(), 0);
+  constexpr int kWords = 60000;
+  vok::SymbolTable words(kWords);
+  lm.AllocWords(kWords);
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> exponent(0.0, 12.0);
+  for (int i = 0; i < kWords; ++i) {
+    const std::string name = i == 0 ? "<S>" : i == 1 ? "</S>" : i == 2 ? "<UNK>" : "w" + std::to_string(i);
+    words.Add(name.c_str());
+    lm.SetWordCount(i, i < 3 ? i : 3 + i % 60, 1 + static_cast<int32_t>(std::exp(exponent(rng))));
+  }
+  lm.BindClassTokens(words);
+  lm.ComputeScores();
+  EXPECT_EQ(lm.in_class_shift(), 9);
+  EXPECT_EQ(lm.unigram_shift(), 9);
+  int in_class_floor = 0, unigram_floor = 0;
+  for (int w = 3; w < kWords; ++w) {
+    in_class_floor += lm.entry(w).in_class == 255;
+    unigram_floor += lm.entry(w).unigram == 255;
+  }
+  EXPECT_NEAR(in_class_floor / double{kWords - 3}, 0.3, 0.05);
+  EXPECT_NEAR(unigram_floor / double{kWords - 3}, 0.85, 0.05);
+  std::remove(path.c_str());
+}
+
 TEST(SemiClassBigramFileTest, DamagedFilesAreRefusedOrScoreWithoutACrash) {
   vok_testing::SemiClassBigramModel model;
   model.classes = 2048;
@@ -451,6 +505,12 @@ TEST(SemiClassBigramFileTest, DamagedFilesAreRefusedOrScoreWithoutACrash) {
         bytes[64 + rng() % (bytes.size() - 64)] = static_cast<uint8_t>(rng());
     const std::string path = WriteFile("semi_bigram_damaged.bin", bytes);
     CoreLM lm(nullptr, path.c_str());
+    // A file cut short has lost its class masses at least: refused whole.
+    if (round < 20) {
+      EXPECT_EQ(lm.status(), -1) << round;
+      continue;
+    }
+    if (lm.status() != 0) continue;
     vok::SymbolTable words(8);
     lm.AllocWords(5);
     for (int i = 0; i < 5; ++i) {
@@ -458,8 +518,13 @@ TEST(SemiClassBigramFileTest, DamagedFilesAreRefusedOrScoreWithoutACrash) {
       lm.SetWordCount(i, i * 500, 1);
     }
     lm.BindClassTokens(words);
+    // A read model scores one byte of its lists or its back-off, at most the
+    // floor: never a transition it forbids, never beyond 255 steps.
     for (int w1 = 0; w1 < 5; ++w1)
-      for (int w2 = 0; w2 < 5; ++w2) EXPECT_LE(lm.GetBigramScore(w1, w2), 0);
+      for (int w2 = 0; w2 < 5; ++w2) {
+        EXPECT_LE(lm.GetBigramScore(w1, w2), 0) << round;
+        EXPECT_GE(lm.GetBigramScore(w1, w2), -255) << round;
+      }
   }
 }
 

@@ -116,6 +116,12 @@ TEST(CostHistogramTest, ValueAtFraction) {
   } cases[] = {{0.0, -1},  {0.1, 10},   {0.25, 10}, {0.26, 20}, {0.5, 30},
                {0.51, 40}, {0.875, 40}, {1.0, 50},  {1.1, -1}};
   for (const Case& c : cases) EXPECT_EQ(h.ValueAt(c.f), c.expected) << c.f;
+  // The bin where the running sum reaches the fraction is the last nonempty
+  // bin the walk has seen: costs all in one bin give that bin at every
+  // fraction it reaches, not a failure.
+  CostHistogram one(0.0f, 1.0f);
+  for (int i = 0; i < 5; ++i) one.Add(70);
+  for (const double f : {0.1, 0.7, 1.0}) EXPECT_EQ(one.ValueAt(f), 70) << f;
 }
 
 TEST(CostHistogramTest, OffsetScaleUnderflowAndOverflow) {

@@ -341,11 +341,21 @@ TEST_F(LexiconTest, TextAndIds) {
   EXPECT_EQ(std::vector<uint16_t>(ids, ids + 6), (std::vector<uint16_t>{4, 0, 4, 5, 1, 65535}));
   EXPECT_EQ(lexicon_->TextToWordIDs("a nothing"), nullptr);
   EXPECT_NE(messages_.Errors().find("Word nothing not in lexicon"), std::string::npos);
+  // No limit but the 16-bit count: 65535 words fit, one more does not.
   std::string many;
-  for (int i = 0; i < 201; ++i) many += "a ";
+  for (int i = 0; i < 65536; ++i) many += "b ";
   EXPECT_EQ(lexicon_->TextToWordIDs(many.c_str()), nullptr);
   many.resize(many.size() - 2);
-  EXPECT_NE(lexicon_->TextToWordIDs(many.c_str()), nullptr);  // 200 fit
+  ids = lexicon_->TextToWordIDs(many.c_str());
+  ASSERT_NE(ids, nullptr);
+  EXPECT_EQ(ids[0], 65535);
+  EXPECT_EQ(ids[65535], 4);
+  EXPECT_EQ(ids[65536], 65535);
+  std::string longer_than_a_sentence;
+  for (int i = 0; i < 201; ++i) longer_than_a_sentence += "a ";
+  ids = lexicon_->TextToWordIDs(longer_than_a_sentence.c_str());
+  ASSERT_NE(ids, nullptr);
+  EXPECT_EQ(ids[0], 201);
 
   std::string text;
   const uint16_t list[] = {3, 3, 4, 1};
@@ -430,6 +440,40 @@ TEST_F(LexiconTest, NBestListing) {
   EXPECT_EQ(list.rank_count(1), 1);
   EXPECT_EQ(scoring.sentences(), 1);
   EXPECT_NE(log.Text().find("TOTALS"), std::string::npos);
+}
+
+// Model 2 lists the core unigram sum, plus the page model's sentence score
+// only while that model is switched on (a weight above 0): a page model with
+// weight 0 adds nothing, not its word penalty per word.
+TEST_F(LexiconTest, PageListingLeavesOutASwitchedOffPageModel) {
+  const std::string page_path = WritePageModel(4);
+  CoreLM core(nullptr, model_path_.c_str());
+  PageLM page(page_path.c_str(), 3, 1.0f, 0);
+  ASSERT_EQ(page.status(), 0);
+  CLexicon lexicon(nullptr, text_path_.c_str(), &core, &page);
+  ASSERT_EQ(lexicon.status(), 0);
+  vok::NBestList list(10);
+  const uint16_t words[] = {3, 4};
+  list.Append(0, words, 2);
+  page.SetWordPenalty(-100);
+  const int unigrams = core.GetUnigramSum(words, 2);
+  struct Case {
+    float weight;
+    int listed;
+  };
+  const Case cases[] = {
+      {1.0f, unigrams + page.GetSentenceScore(words, 2)},
+      {0.0f, unigrams},
+  };
+  for (const Case& c : cases) {
+    page.SetWeight(c.weight);
+    vok_test::CapturedLogStream log;
+    EXPECT_EQ(lexicon.PrintNBest(nullptr, 1, &list, nullptr, 5, 2), 1);
+    char line[64];
+    std::snprintf(line, sizeof line, "(%5d): a b \n", c.listed);
+    EXPECT_NE(log.Text().find(line), std::string::npos) << line << "\n" << log.Text();
+  }
+  std::remove(page_path.c_str());
 }
 
 }  // namespace

@@ -53,6 +53,18 @@ constexpr const char* kText =
     "a1 a1 a1\n"
     "%END\n";
 
+// A table file of the test's own, removed with its binary twin at scope end.
+struct TableFile {
+  TableFile(const std::string& name, const std::string& bytes) : path(TempPath(name)) {
+    WriteFile(path, bytes);
+  }
+  ~TableFile() {
+    std::remove(path.c_str());
+    std::remove((path + "_Binary").c_str());
+  }
+  const std::string path;
+};
+
 Ids Models(const vok::CSyllableTable& table, int id) {
   uint16_t list[64];
   const int n = table.GetSyllableModels(id, list, 64);
@@ -165,14 +177,79 @@ TEST(CSyllableTable, MissingAndForeignFilesFail) {
   vok::CSyllableTable missing("no/such/table");
   EXPECT_EQ(missing.status(), -1);
   EXPECT_NE(messages.Errors().find("Problem with reading [no/such/table]"), std::string::npos);
-  // A title length of 300 is read as 250 bytes: no binary title, and the text
-  // has no syllable section.
-  const std::string path = TempPath("title300");
-  std::string bytes = vok_test::Bytes({0x2C, 0x01, 0, 0});
-  bytes += std::string(vok::CSyllableTable::kTitle) + '\0';
-  WriteFile(path, bytes);
-  EXPECT_EQ(vok::CSyllableTable(path.c_str()).status(), -1);
-  std::remove(path.c_str());
+}
+
+// The title's length field decides the form: the title behind a length of
+// 300 (read as 250 bytes) is no binary title, and the file is read as text;
+// behind its own length (27, the NUL counted) it opens the binary form.
+TEST(CSyllableTable, TheTitleLengthDecidesTheForm) {
+  const std::string title = std::string(vok::CSyllableTable::kTitle) + '\0';
+  struct Case {
+    unsigned char length;
+    unsigned char high;
+    int status;
+    int syllables;
+  };
+  const Case cases[] = {{0x2C, 0x01, 0, 2}, {0x1B, 0x00, -1, 0}};
+  for (const Case& c : cases) {
+    const TableFile file(
+        "title" + std::to_string(c.length),
+        vok_test::Bytes({c.length, c.high, 0, 0}) + title + "\n%BEGIN <SYLLABLE>\nA1\nB2\n%END\n");
+    vok_test::CapturedMessages messages;
+    vok::CSyllableTable table(file.path.c_str());
+    EXPECT_EQ(table.status(), c.status) << int{c.length};
+    EXPECT_EQ(table.syllable_count(), c.syllables) << int{c.length};
+  }
+}
+
+// A text table without a "<SYLLABLE>" section is an empty table: no
+// syllables, "SIL" in slot 0, its other sections read, its twin written.
+TEST(CSyllableTable, ATextWithoutSyllablesIsAnEmptyTable) {
+  const TableFile file("nosyllables", "%BEGIN <FANOUT>\nzh(#,ong1) zh(#,ong1) SIL\n%END\n");
+  auto names = ModelNames();
+  vok::CSyllableTable table(file.path.c_str(), names.get());
+  EXPECT_EQ(table.status(), 0);
+  EXPECT_EQ(table.syllable_count(), 0);
+  EXPECT_EQ(table.capacity(), 20000);
+  EXPECT_EQ(Models(table, 0), (Ids{0}));
+  EXPECT_EQ(table.fanout_count(), 1);
+  vok::CSyllableTable twin((file.path + "_Binary").c_str(), names.get());
+  EXPECT_EQ(twin.status(), 0);
+  EXPECT_EQ(twin.syllable_count(), 0);
+  EXPECT_EQ(twin.fanout_count(), 1);
+}
+
+// A syllable line without models spells as no models at all (a list of 0),
+// which the spelling of pronunciations and units goes through.
+TEST(CSyllableTable, ASyllableWithoutModelsSpellsAsNothing) {
+  const TableFile file("nomodels", "%BEGIN <SYLLABLE>\nPAUSE\nZHONG1 zh(#,ong1) ong1(zh,#)\n%END\n");
+  auto names = ModelNames();
+  vok::CSyllableTable table(file.path.c_str(), names.get());
+  ASSERT_EQ(table.status(), 0);
+  uint16_t list[8];
+  EXPECT_EQ(table.GetSyllableModels(0, list, 8), 1);
+  EXPECT_EQ(list[0], 0);
+  ASSERT_EQ(table.PronToModels("pause zhong1 pause", list, 8), 0);
+  EXPECT_EQ(Ids(list, list + 3), (Ids{2, 1, 2}));
+  EXPECT_EQ(table.AddSyllable("PAUSE-ZHONG1"), 3);
+  EXPECT_EQ(Models(table, 2), (Ids{1, 2}));
+  // The twin keeps the empty list.
+  vok::CSyllableTable twin((file.path + "_Binary").c_str(), names.get());
+  ASSERT_EQ(twin.PronToModels("pause zhong1", list, 8), 0);
+  EXPECT_EQ(list[0], 2);
+}
+
+// Adding model names takes every name as it is written; only a lookup falls
+// back to the name's first piece.
+TEST(CSyllableTable, AddedModelsAreTheNamesAsWritten) {
+  const TableFile file("added", kText);
+  auto names = ModelNames();
+  vok::CSyllableTable table(file.path.c_str(), names.get());
+  ASSERT_EQ(table.Read(file.path.c_str(), names.get(), true), 0);
+  const int a1_x = names->Find("a1_x");
+  ASSERT_GE(a1_x, 0);
+  EXPECT_EQ(Models(table, 2), (Ids{static_cast<uint16_t>(a1_x)}));
+  EXPECT_EQ(Models(table, 3), (Ids{static_cast<uint16_t>(names->Find("nosuch"))}));
 }
 
 TEST(CSyllableTable, SplitModelName) {

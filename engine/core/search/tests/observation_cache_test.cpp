@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -87,6 +88,27 @@ TEST(ObservationCache, TwoSixStreamSourcesKeepTheirOwnCodes) {
   for (int t = 0; t < 10; ++t) {
     EXPECT_EQ(At(cache, first, t), tables.Direct(first, t)) << t;
     EXPECT_EQ(At(cache, second, t), tables.Direct(second, t)) << t;
+  }
+}
+
+// A source that takes the place of another at the same address (the
+// searches make one per utterance) is a new source to every cache: its own
+// ring size and its own codes, never the old source's records.
+TEST(ObservationCache, ASourceBuiltWhereAnotherWasIsNewToTheCache) {
+  const Tables tables(16, 8);
+  ObservationCache cache = tables.Cache();
+  std::optional<ObservationFrameSource> source;
+  source.emplace(2, 16, 2);
+  FillRandom(*source, 10, 9);
+  const ObservationFrameSource* address = &*source;
+  At(cache, *source, 0);
+  At(cache, *source, 1);
+  for (const int ring : {8, 2}) {
+    source.emplace(2, 16, ring);
+    ASSERT_EQ(&*source, address);
+    FillRandom(*source, 10, static_cast<uint32_t>(20 + ring));
+    for (int t = 0; t < 10; ++t)
+      EXPECT_EQ(At(cache, *source, t), tables.Direct(*source, t)) << ring << " " << t;
   }
 }
 
