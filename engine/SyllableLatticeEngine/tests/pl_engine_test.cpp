@@ -141,6 +141,22 @@ TEST_F(KeyboardEngineTest, KeyResults) {
   EXPECT_EQ(engine->ProcessKey('A'), CPLEngine::kEndOfKeys);
 }
 
+// The finish leaves the last key step's best score as the table's final
+// score: 0 after a step that entered syllables (scores are relative to each
+// step's best), the empty score after one that entered none.
+TEST_F(KeyboardEngineTest, TheFinalScoreIsTheLastStepsBest) {
+  const struct {
+    const char* keys;
+    int32_t final_score;
+  } cases[] = {{"XIA", 0}, {"XIX", vok::kEmptyScore}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    auto engine = Engine(false);
+    Run(engine.get(), c.keys);
+    EXPECT_EQ(table_.final_score(), c.final_score);
+  }
+}
+
 TEST_F(KeyboardEngineTest, TheSeparatorAndTheEndKeyWorkWhateverTheMapHolds) {
   vok::StringMap empty(4);
   CPLEngine engine(&syllables_, &empty, &table_);
