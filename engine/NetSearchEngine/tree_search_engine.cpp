@@ -298,20 +298,18 @@ int TreeSearchEngine::StartUtterance() {
 int TreeSearchEngine::FinishUtterance() {
   if (table_) {
     LatticeEngine::FinishUtterance();
-    // An utterance that ends in silence ends with the word before it, unless
-    // a word ending at the last frame scores better.
-    int final_record = table_->BestFinalRecord();
-    int32_t final_score = final_record >= 0 ? table_->GetRecord(final_record)->score : 0;
-    if (silence_node_.active() && silence_node_.state->bp[2] >= 1) {
-      const int before = table_->BestRecordInFrame(silence_node_.state->bp[2]);
-      const BackTraceRecord* last = final_record >= 0 ? table_->GetRecord(final_record) : nullptr;
-      const bool last_frame_word = last && last->frame + 1 == frame_;
-      if (before >= 0 && !(last_frame_word && last->score > silence_node_.state->exit)) {
-        final_record = before;
-        final_score = silence_node_.state->exit;
-      }
+    // An utterance that ends in silence ends with the word end the silence
+    // was entered from, scored with the silence's exit. Back-pointers of
+    // this search are the frames of word ends: that word end is the best
+    // record of the frame (the silence is entered from each frame's best).
+    const int silence_record =
+        silence_node_.active() ? table_->BestRecordInFrame(silence_node_.state->bp[2]) : -1;
+    if (silence_record >= 0) {
+      table_->SetFinal(silence_record, silence_node_.state->exit);
+    } else {
+      const int final_record = table_->BestFinalRecord();
+      table_->SetFinal(final_record, final_record >= 0 ? table_->GetRecord(final_record)->score : 0);
     }
-    table_->SetFinal(final_record, final_score);
   } else {
     timing_.Stop();
   }
@@ -589,7 +587,7 @@ int TreeSearchEngine::CollectWordEnds(NBestList* list) const {
   for (int i = 0; i < active_->count(); ++i) {
     const auto* node = static_cast<const TreeNode*>(active_->Get(i));
     const uint16_t word = node->value;
-    if (!node->ends_word() || word == TreeNode::kSilenceWord) continue;
+    if (node->child != nullptr || !node->ends_word() || word == TreeNode::kSilenceWord) continue;
     const HMMStateBP* state = node->state;
     if (state->exit < thresholds_[P::kSyllableTransBeam] || state->best < thresholds_[P::kPhoneBeam])
       continue;
