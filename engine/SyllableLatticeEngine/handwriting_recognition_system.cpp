@@ -83,19 +83,20 @@ int CHRecognitionSystem::LoadPronunciations(const Resources& resources) {
     TakePronunciations(std::move(tree));
     return 0;
   }
-  std::unique_ptr<CSyllableTable> syllable_table;
   if (!syllable_name->empty()) {
     LogPrint("\nReading syllable table ...");
-    syllable_table = std::make_unique<CSyllableTable>(syllable_file);
+    // The system keeps it, also when no pronunciation file follows.
+    own_syllables_ = std::make_unique<CSyllableTable>(syllable_file);
+    syllables_ = own_syllables_.get();
     LogPrint("Done.\n");
   }
   if (pron_name->empty()) return 0;
-  if (!syllable_table || syllable_table->status() != 0) {
+  if (!own_syllables_ || own_syllables_->status() != 0) {
     ErrorSet(pron_file, -1, "errNoSyllableTable");
     return -1;
   }
   LogPrint("\nReading pronunciation file ...");
-  auto tree = std::make_unique<CLexTree>(pron_file, *syllable_table->syllables(), kSeparator, true);
+  auto tree = std::make_unique<CLexTree>(pron_file, *own_syllables_->syllables(), kSeparator, true);
   if (tree->status() != 0) {
     ErrorSet(pron_file, -1, "errCannotReadPronunciations");
     return -1;
@@ -112,7 +113,9 @@ int CHRecognitionSystem::Load(const Resources& resources) {
   const int result = LoadPronunciations(resources);
   own_table_ = std::make_unique<BackTraceTable>(1000, 50, 1);
   table_ = own_table_.get();
-  const SymbolTable* syllables = pronunciations_ ? pronunciations_->syllables() : given_syllables_;
+  const SymbolTable* syllables = pronunciations_ ? pronunciations_->syllables() : nullptr;
+  if (!syllables && own_syllables_) syllables = own_syllables_->syllables();
+  if (!syllables) syllables = given_syllables_;
   hwr_engine_ = std::make_unique<HWRLatticeEngine>(table_, syllables, conversion_);
   const CLexicon* lexicon = back_end_ ? back_end_->lexicon() : nullptr;
   if (pronunciations_ && lexicon) hwr_engine_->SetReadings(HwrReadingsOf(*pronunciations_, *lexicon));

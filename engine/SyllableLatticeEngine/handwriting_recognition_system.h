@@ -87,6 +87,8 @@ class CHRecognitionSystem : public CSystem {
   int32_t segmentation() const { return segmentation_; }
   HWRLatticeEngine* hwr_engine() const { return hwr_engine_.get(); }
   const CLexTree* pronunciations() const { return pronunciations_; }
+  // The pronunciations' syllables, or those of "SyllableFile" without them.
+  const CSyllableTable* syllable_table() const { return syllables_; }
 
  private:
   HWRRecognizerRecord* record() const { return hwr_engine_ ? hwr_engine_->record() : nullptr; }
