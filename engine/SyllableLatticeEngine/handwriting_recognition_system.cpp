@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/SyllableLatticeEngine/file_name_option.h"
+#include "engine/SyllableLatticeEngine/handwriting_input.h"
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/core/files/binary_copy.h"
 #include "engine/core/files/file_io.h"
@@ -111,7 +112,7 @@ int CHRecognitionSystem::LoadPronunciations(const Resources& resources) {
 
 int CHRecognitionSystem::Load(const Resources& resources) {
   const int result = LoadPronunciations(resources);
-  own_table_ = std::make_unique<BackTraceTable>(1000, 50, 1);
+  own_table_ = std::make_unique<BackTraceTable>(kTableBlock, kTableBranching, 1);
   table_ = own_table_.get();
   const SymbolTable* syllables = pronunciations_ ? pronunciations_->syllables() : nullptr;
   if (!syllables && own_syllables_) syllables = own_syllables_->syllables();
@@ -157,14 +158,15 @@ int CHRecognitionSystem::RunBackEnd(bool rescore, bool no_lexicon_constraint) {
 
 int CHRecognitionSystem::GetAlternatives(const uint16_t* word_ids, CAlternativeList* records) {
   if (segmentation_) return CSystem::GetAlternatives(word_ids, records);
-  if (!word_ids || word_ids[0] == 0 || !records) return -1;
-  records[0] = CAlternativeList();
-  for (int i = 0; i < nbest_->count(); ++i) {
-    const Hypothesis& h = nbest_->Get(i);
-    if (h.count > 0) records[0].Add(h.ids[0], h.score);
-  }
-  records[1] = CAlternativeList();
-  return 0;
+  return SingleCharacterAlternatives(*nbest_, word_ids, records);
+}
+
+std::unique_ptr<CHandwritingInput> CHRecognitionSystem::TakeFinishedInput() {
+  auto input = std::make_unique<CHandwritingInput>(*this, std::move(own_table_));
+  own_table_ = std::make_unique<BackTraceTable>(kTableBlock, kTableBranching, 1);
+  table_ = own_table_.get();
+  if (hwr_engine_) hwr_engine_->set_table(table_);
+  return input;
 }
 
 int CHRecognitionSystem::ClearStrokes() {

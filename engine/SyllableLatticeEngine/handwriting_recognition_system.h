@@ -20,9 +20,15 @@ class CHWRRecognizer;
 class HwrCodeConversion;
 class SymbolTable;
 
+class CHandwritingInput;
+
 class CHRecognitionSystem : public CSystem {
  public:
   static constexpr int kFileNameBytes = 100;
+  // The back-trace table: records in blocks of 1000, 50 of a frame
+  // expanded.
+  static constexpr int kTableBlock = 1000;
+  static constexpr int kTableBranching = 50;
   // The room of the one-character result.
   static constexpr int kSingleCellCandidates = 200;
   // Recognizer scores (lower better) enter the list as -min(score, 27767).
@@ -58,6 +64,11 @@ class CHRecognitionSystem : public CSystem {
   // of the request that are lexicon words become one-word sentences in
   // recognizer order.
   int GetBestResult();
+
+  // The finished input (after FinishUtterance) for a back end that runs
+  // elsewhere: its table goes with it, and the engine goes on with a fresh
+  // one.
+  std::unique_ptr<CHandwritingInput> TakeFinishedInput();
 
   int ClearStrokes();
   // The stroke, then the engine's track step (segmentation on) or its
