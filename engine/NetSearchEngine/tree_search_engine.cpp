@@ -1,10 +1,8 @@
 #include "engine/NetSearchEngine/tree_search_engine.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 #include "engine/NetSearchEngine/utterance_source.h"
 #include "engine/NetSearchEngine/wave_samples.h"
@@ -367,13 +365,9 @@ int TreeSearchEngine::RunStoredUtterance(const void* search_parameters, int utte
   bool running = true;
   while (running && !finished) {
     int read = 0;
-    if (source->ReadSamples(block.data(), kStoredBlockSamples, &read, &finished) != 0) break;
-    if (read <= 0) {
-      // The utterance is still being recorded: its next samples come once
-      // the capture has stored them (and its end once it closed it).
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      continue;
-    }
+    // The source waits for the samples of an utterance still being
+    // recorded: a read of nothing is its end.
+    if (source->ReadSamples(block.data(), kStoredBlockSamples, &read, &finished) != 0 || read <= 0) break;
     running = RunReadyFrames(front_end->insert_LiveWaveData(0, block.data(), read));
   }
   return FinishUtterance();
