@@ -297,17 +297,25 @@ int TreeSearchEngine::FinishUtterance() {
   if (table_) {
     LatticeEngine::FinishUtterance();
     // An utterance that ends in silence ends with the word end the silence
-    // was entered from, scored with the silence's exit. Back-pointers of
-    // this search are the frames of word ends: that word end is the best
-    // record of the frame (the silence is entered from each frame's best).
+    // was entered from, scored with the silence's exit, unless a word ending
+    // at the last frame scores better: the silence node stays active to the
+    // end whether or not its path is the best. Back-pointers of this search
+    // are the frames of word ends: the word end the silence came from is the
+    // best record of its frame (the silence is entered from each frame's
+    // best).
+    int final_record = table_->BestFinalRecord();
+    int32_t final_score = final_record >= 0 ? table_->GetRecord(final_record)->score : 0;
     const int silence_record =
         silence_node_.active() ? table_->BestRecordInFrame(silence_node_.state->bp[2]) : -1;
     if (silence_record >= 0) {
-      table_->SetFinal(silence_record, silence_node_.state->exit);
-    } else {
-      const int final_record = table_->BestFinalRecord();
-      table_->SetFinal(final_record, final_record >= 0 ? table_->GetRecord(final_record)->score : 0);
+      const BackTraceRecord* last = final_record >= 0 ? table_->GetRecord(final_record) : nullptr;
+      const bool word_at_last_frame = last && last->frame + 1 == frame_;
+      if (!(word_at_last_frame && last->score > silence_node_.state->exit)) {
+        final_record = silence_record;
+        final_score = silence_node_.state->exit;
+      }
     }
+    table_->SetFinal(final_record, final_score);
   } else {
     timing_.Stop();
   }

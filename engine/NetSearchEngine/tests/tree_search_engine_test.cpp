@@ -138,20 +138,20 @@ TEST_F(TreeSearchEngineTest, WithoutPruningItIsTheViterbiSearchOfTheFlatNetwork)
     for (P::Index i : {P::kPhoneBeam, P::kPhoneTransBeam, P::kSyllableTransBeam})
       EXPECT_EQ(engine->threshold(i), vok::kEmptyScore);
 
-    // The utterance ends in silence: the silence's exit is the final score,
-    // whatever a word ending at the last frame scores.
-    const int64_t silence_exit = flat.Exit(frames - 1, free.silence_node);
-    ASSERT_GT(silence_exit, FlatViterbi::kNone);
-    EXPECT_EQ(table_->final_score() - engine->accumulated_offset(), silence_exit) << "round " << round;
+    int64_t best = flat.Exit(frames - 1, free.silence_node);
+    for (int w = 0; w < vok_test::kSyllables; ++w) best = std::max(best, flat.End(frames - 1, w));
+    ASSERT_GT(best, FlatViterbi::kNone);
+    EXPECT_EQ(table_->final_score() - engine->accumulated_offset(), best) << "round " << round;
 
-    // The best sentence of the table, followed by the silence, scores that.
+    // The best sentence of the table scores as well as the best of all.
     const std::vector<uint16_t> words = BestWords(engine.get());
     ASSERT_FALSE(words.empty()) << "round " << round;
     const auto forced_tokens = Forced(words, p[P::kSyllableInsertionPenalty], free);
     FlatViterbi forced(forced_tokens, 0, multiple, p[P::kPhoneInsertionPenalty], score);
     forced.Run(frames);
     const int last = static_cast<int>(forced_tokens.size()) - 1;
-    EXPECT_EQ(forced.Exit(frames - 1, last - 1), silence_exit) << "round " << round;
+    const int64_t forced_best = std::max(forced.Exit(frames - 1, last - 1), forced.End(frames - 1, last - 2));
+    EXPECT_EQ(forced_best, best) << "round " << round;
 
     for (int id = 0; id < table_->record_count(); ++id)
       EXPECT_NE(table_->GetRecord(id)->label, vok::TreeNode::kSilenceWord) << "round " << round;
@@ -342,28 +342,42 @@ TEST_F(TreeSearchEngineTest, CommandItemsEndTheUtteranceWhileEnabled) {
   EXPECT_EQ(engine->DisableCommandItem(12345), -1);
 }
 
-// An utterance that ends in silence ends with the word end the silence was
-// entered from, scored with the silence's exit, also when a word ending at
-// the last frame scores better.
-TEST_F(TreeSearchEngineTest, TheSilenceAtTheEndDecidesTheFinalRecord) {
+// The end of an utterance: the word end the silence at the end was entered
+// from, scored with the silence's exit; or a word ending at the last frame
+// when that scores better (the silence node stays active to the end whether
+// or not its path is the best).
+TEST_F(TreeSearchEngineTest, TheBetterOfTheSilenceAndTheLastWordEndsTheUtterance) {
   vok_testing::PutSearchKeys(&resources_, 13.0f);
-  auto engine = SyllableEngine();
-  ScoreScript script(30, 6, -40.0f);
-  script.Set(0, 5, Model("SIL"), -1.0f);
-  script.Set(6, 11, Model("a"), -1.0f);
-  script.Set(12, 29, Model("x"), -1.0f);
-  script.Set(12, 29, Model("SIL"), -3.0f);
-  ASSERT_EQ(Decode(engine.get(), script, DefaultBeams()), 0);
-  const vok::TreeNode& silence = engine->silence_node();
-  ASSERT_TRUE(silence.active());
-  const int entered_from = table_->BestRecordInFrame(silence.state->bp[2]);
-  ASSERT_GE(entered_from, 0);
-  const int last_word = table_->BestFinalRecord();
-  ASSERT_GE(last_word, 0);
-  ASSERT_NE(last_word, entered_from);
-  ASSERT_GT(table_->GetRecord(last_word)->score, silence.state->exit);
-  EXPECT_EQ(table_->final_record(), entered_from);
-  EXPECT_EQ(table_->final_score(), silence.state->exit);
+  const struct {
+    const char* what;
+    float silence, x;  // scores of the last 18 frames
+    bool silence_ends;
+  } cases[] = {{"silence", -1.0f, -40.0f, true}, {"a word to the last frame", -3.0f, -1.0f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto engine = SyllableEngine();
+    ScoreScript script(30, 6, -40.0f);
+    script.Set(0, 5, Model("SIL"), -1.0f);
+    script.Set(6, 11, Model("a"), -1.0f);
+    script.Set(12, 29, Model("x"), c.x);
+    script.Set(12, 29, Model("SIL"), c.silence);
+    ASSERT_EQ(Decode(engine.get(), script, DefaultBeams()), 0);
+    const vok::TreeNode& silence = engine->silence_node();
+    ASSERT_TRUE(silence.active());
+    const int entered_from = table_->BestRecordInFrame(silence.state->bp[2]);
+    ASSERT_GE(entered_from, 0);
+    if (c.silence_ends) {
+      EXPECT_EQ(table_->final_record(), entered_from);
+      EXPECT_EQ(table_->final_score(), silence.state->exit);
+      EXPECT_EQ(BestWords(engine.get()), (std::vector<uint16_t>{vok_test::kA}));
+    } else {
+      const int last_word = table_->BestFinalRecord();
+      ASSERT_NE(last_word, entered_from);
+      EXPECT_GT(table_->GetRecord(last_word)->score, silence.state->exit);
+      EXPECT_EQ(table_->final_record(), last_word);
+      EXPECT_EQ(table_->final_score(), table_->GetRecord(last_word)->score);
+    }
+  }
 }
 
 // Without a table every live word end at a leaf of the tree is a one-word
