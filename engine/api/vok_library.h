@@ -4,7 +4,6 @@
 // audio levels, best speech model, homophones and tools.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
