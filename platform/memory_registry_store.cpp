@@ -3,7 +3,7 @@
 namespace platform {
 
 bool MemoryRegistryStore::OpenOrCreateKey(const std::string& key) {
-  if (locked_.count(key) != 0) return false;
+  if (locked_.count(key) != 0 || write_protected_.count(key) != 0) return false;
   keys_[key];
   return true;
 }
@@ -25,7 +25,7 @@ bool MemoryRegistryStore::WriteText(const std::string& key, const std::string& n
 }
 
 bool MemoryRegistryStore::DeleteValue(const std::string& key, const std::string& name) {
-  if (locked_.count(key) != 0) return false;
+  if (locked_.count(key) != 0 || write_protected_.count(key) != 0) return false;
   const auto k = keys_.find(key);
   if (k != keys_.end()) k->second.erase(name);
   const auto n = numbers_.find(key);

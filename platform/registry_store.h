@@ -48,12 +48,16 @@ class MemoryRegistryStore : public RegistryStore {
 
   // A key that can be neither opened nor created, as under a policy.
   void Lock(const std::string& key) { locked_.insert(key); }
+  // A key that can be read and not written, as the machine-wide root is for
+  // a user without administrator rights.
+  void ProtectWrites(const std::string& key) { write_protected_.insert(key); }
   const std::map<std::string, std::map<std::string, std::string>>& keys() const { return keys_; }
 
  private:
   std::map<std::string, std::map<std::string, std::string>> keys_;
   std::map<std::string, std::map<std::string, std::uint32_t>> numbers_;
   std::set<std::string> locked_;
+  std::set<std::string> write_protected_;
 };
 
 }  // namespace platform

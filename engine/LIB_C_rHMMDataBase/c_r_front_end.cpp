@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/LIB_C_rHMMDataBase/c_r_print.h"
 #include "engine/LIB_C_rHMMDataBase/sr_exit.h"
 
 namespace {
@@ -98,7 +99,7 @@ bool ParseFeatureList(const std::string& text, std::vector<std::pair<std::string
 }
 
 int Fail(const char* message) {
-  std::printf("%s\n", message);
+  C_rPrintf("%s\n", message);
   return -1;
 }
 
@@ -129,11 +130,11 @@ void C_rFrontEnd::buildSpecText(C_rParameterSet& parameters) {
 
 int C_rFrontEnd::configure(C_rParameterSet& parameters, int inputs) {
   if (configured_) {
-    std::printf("Re-assignment error in C_rCache_CepstrumFeature::allocate_CacheMemory.\n");
+    C_rPrintf("Re-assignment error in C_rCache_CepstrumFeature::allocate_CacheMemory.\n");
     return SR_Exit("Error");
   }
   if (inputs < 1 || inputs > 1024) {
-    std::printf("Error in C_rFrontEnd, number of inputs = %d\n", inputs);
+    C_rPrintf("Error in C_rFrontEnd, number of inputs = %d\n", inputs);
     return -1;
   }
   // A set-up that fails part way leaves nothing of itself behind, so that
@@ -191,8 +192,8 @@ int C_rFrontEnd::applyParameters(C_rParameterSet& parameters, int inputs) {
 
   fftSize_ = parameters.GetInt(kMelFilter, "FftSize", 256);
   if (!RealFft::IsValidSize(fftSize_) || fftSize_ < frameLength_) {
-    std::printf("Error : FftSize = %d must be a power of two of at least NumSamplesPerFrame = %d\n", fftSize_,
-                frameLength_);
+    C_rPrintf("Error : FftSize = %d must be a power of two of at least NumSamplesPerFrame = %d\n", fftSize_,
+              frameLength_);
     return -1;
   }
   if (cepstrumDim > 0) {
@@ -221,7 +222,7 @@ int C_rFrontEnd::readLayout(C_rParameterSet& parameters) {
   int sum = 0;
   for (const auto& [name, dim] : list) sum += std::max(dim, 0);
   if (sum != singleDim_) {
-    std::printf("Check sum of SingleOpVector dim, and SingleOpVector does not match.\n");
+    C_rPrintf("Check sum of SingleOpVector dim, and SingleOpVector does not match.\n");
     return -1;
   }
   int position = 0;
@@ -236,11 +237,11 @@ int C_rFrontEnd::readLayout(C_rParameterSet& parameters) {
     } else if (name == "Pitch") {
       feature = Feature::kPitch;
     } else {
-      std::printf("Error : SingleOpVector entry %s (feature not supported)\n", name.c_str());
+      C_rPrintf("Error : SingleOpVector entry %s (feature not supported)\n", name.c_str());
       return -1;
     }
     if (dim <= 0 || positions_[static_cast<int>(feature)] >= 0) {
-      std::printf("Error : SingleOpVector entry %s[%d] repeated or empty\n", name.c_str(), dim);
+      C_rPrintf("Error : SingleOpVector entry %s[%d] repeated or empty\n", name.c_str(), dim);
       return -1;
     }
     positions_[static_cast<int>(feature)] = position;
@@ -260,15 +261,15 @@ int C_rFrontEnd::readStreams(C_rParameterSet& parameters) {
     const std::vector<std::string> tokens =
         Tokens(parameters.GetString(kFrontEnd, key, kAbsent), " ,\n\t\r;");
     if (tokens.empty()) {
-      std::printf("Expecting %s assignment.\n", key);
+      C_rPrintf("Expecting %s assignment.\n", key);
       return Fail("Error :  C_rFrontEnd::readResourceFile, stream not set");
     }
     std::vector<int> positions;
     for (std::size_t e = 0; e < tokens.size(); ++e) {
       int position = -1;
       if (!ParseInt(tokens[e], position) || position < 0 || position >= singleDim_) {
-        std::printf(" %s, entry %d = %d idx out of range. Valid range is 0..%d\n", key, static_cast<int>(e),
-                    position, singleDim_ - 1);
+        C_rPrintf(" %s, entry %d = %d idx out of range. Valid range is 0..%d\n", key, static_cast<int>(e),
+                  position, singleDim_ - 1);
         return Fail("Error : C_rFrontEnd::readResourceFile idx out of range");
       }
       positions.push_back(position);
@@ -295,13 +296,13 @@ int C_rFrontEnd::readFeatures(C_rParameterSet& parameters, int& cepstrumDim, int
     if (!isBasic && name == "Cepstrum::DeltaCepstrum") feature = 1;
     if (!isBasic && name == "Cepstrum::DeltaDeltaCepstrum") feature = 2;
     if (feature < 0) {
-      std::printf("Error : Basic Feature [%d] = %s, (feature not supported)\n", static_cast<int>(i),
-                  name.c_str());
+      C_rPrintf("Error : Basic Feature [%d] = %s, (feature not supported)\n", static_cast<int>(i),
+                name.c_str());
       return SR_Exit("Error :  C_rFrontEnd::readResourceFile.");
     }
     if (dim <= 0) {
-      std::printf("Error : Feature [%d] = %s, dim = %d (dimension error)\n", static_cast<int>(i),
-                  name.c_str(), dim);
+      C_rPrintf("Error : Feature [%d] = %s, dim = %d (dimension error)\n", static_cast<int>(i), name.c_str(),
+                dim);
       return SR_Exit("Error :  C_rFrontEnd::readResourceFile.");
     }
     dims[feature] = dim;
@@ -310,15 +311,14 @@ int C_rFrontEnd::readFeatures(C_rParameterSet& parameters, int& cepstrumDim, int
   // vector must be computed with the dimension it is given there.
   for (int f = 1; f <= 2; ++f) {
     if (dims[f] != 0 && dims[f] != dims[0]) {
-      std::printf("Error : derived feature dim = %d, Cepstrum dim = %d (dimension error)\n", dims[f],
-                  dims[0]);
+      C_rPrintf("Error : derived feature dim = %d, Cepstrum dim = %d (dimension error)\n", dims[f], dims[0]);
       return SR_Exit("Error :  C_rFrontEnd::readResourceFile.");
     }
   }
   for (const LayoutEntry& entry : layout_) {
     if (dims[static_cast<int>(entry.feature)] != entry.dimension) {
-      std::printf("Error : SingleOpVector dim = %d does not match the computed feature (dim %d)\n",
-                  entry.dimension, dims[static_cast<int>(entry.feature)]);
+      C_rPrintf("Error : SingleOpVector dim = %d does not match the computed feature (dim %d)\n",
+                entry.dimension, dims[static_cast<int>(entry.feature)]);
       return SR_Exit("Error :  C_rFrontEnd::readResourceFile.");
     }
   }
@@ -467,8 +467,8 @@ void C_rFrontEnd::processFrame(C_rFrontEndInput& in, const std::int16_t* frame) 
   ++in.framesProcessed;
   if (cepstrum_) {
     if (in.cepstra.count >= in.cepstra.capacity) {
-      std::printf("Out of Buffer memory in C_rCepstrumFeature::generate_BasicFeature()\n");
-      std::printf("max idx = %d reached.\n", in.cepstra.capacity);
+      C_rPrintf("Out of Buffer memory in C_rCepstrumFeature::generate_BasicFeature()\n");
+      C_rPrintf("max idx = %d reached.\n", in.cepstra.capacity);
     } else {
       preProcess_.process(in.raw, in.processed, in.preProcess);
       cepstrum_->compute(in.processed, in.cepstrumWork,
@@ -478,8 +478,8 @@ void C_rFrontEnd::processFrame(C_rFrontEndInput& in, const std::int16_t* frame) 
   }
   if (pitch_) {
     if (in.pitch.count >= in.pitch.capacity) {
-      std::printf("Out of Buffer memory in C_rPitchFeature::generate_BasicFeature()\n");
-      std::printf("max idx = %d reached.\n", in.pitch.capacity);
+      C_rPrintf("Out of Buffer memory in C_rPitchFeature::generate_BasicFeature()\n");
+      C_rPrintf("max idx = %d reached.\n", in.pitch.capacity);
     } else {
       in.pitchBestShift[in.pitch.count] = pitch_->compute(
           in.raw, in.pitchWork, std::span<float>(in.pitch.row(in.pitch.count), in.pitch.dimension));
@@ -521,14 +521,14 @@ void C_rFrontEnd::deltaDelta(const C_rFeatureStore& c, int t, float* out) const 
 
 bool C_rFrontEnd::buildSingle(C_rFrontEndInput& in, int t) {
   if (cepstrum_ && (t < 0 || t >= in.cepstra.count)) {
-    std::printf("Out of range error in C_rCepstrumFeature:: read_BasicFeature(%d), idx valid = 0..%d\n", t,
-                in.cepstra.count - 1);
+    C_rPrintf("Out of range error in C_rCepstrumFeature:: read_BasicFeature(%d), idx valid = 0..%d\n", t,
+              in.cepstra.count - 1);
     SR_Exit("Error");
     return false;
   }
   if (pitch_ && (t < 0 || t >= in.pitch.count)) {
-    std::printf("Out of range error in C_rPitchFeature:: read_BasicFeature(%d), idx valid = 0..%d\n", t,
-                in.pitch.count - 1);
+    C_rPrintf("Out of range error in C_rPitchFeature:: read_BasicFeature(%d), idx valid = 0..%d\n", t,
+              in.pitch.count - 1);
     SR_Exit("Error");
     return false;
   }

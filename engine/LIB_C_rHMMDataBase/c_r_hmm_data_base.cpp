@@ -1,5 +1,6 @@
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -7,16 +8,32 @@
 
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_log_table.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_model_file_reader.h"
+#include "engine/LIB_C_rHMMDataBase/c_r_print.h"
 #include "engine/LIB_C_rHMMDataBase/sr_exit.h"
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/resources.h"
+#include "engine/core/files/text.h"
 
 namespace {
 
 constexpr float kNotSet = -99.0f;
 constexpr int kMaxLdaRows = 4096;
 constexpr float kTrainingBeam = 999.0f;
+
+// The next blank-separated number of a text file as "%f" reads it in the C
+// locale, whatever locale the host set; false when there is none.
+bool ReadNumber(std::FILE* file, float* value) {
+  char token[64];
+  if (std::fscanf(file, "%63s", token) != 1) return false;
+  const char* end = token + std::strlen(token);
+  const char* begin = *token == '+' ? token + 1 : token;
+  double number = 0.0;
+  const auto result = std::from_chars(begin, end, number);
+  if (result.ec != std::errc() || result.ptr != end) return false;
+  *value = static_cast<float>(number);
+  return true;
+}
 
 }  // namespace
 
@@ -67,20 +84,20 @@ void C_rHMMDataBase::free_all() {
 
 int C_rHMMDataBase::read_file(const char* path, int threads, const vok::Resources& resources) {
   if (loaded_) {
-    std::printf("C_rHMMDataBase::read_file, a model is already loaded.\n");
+    C_rPrintf("C_rHMMDataBase::read_file, a model is already loaded.\n");
     return -1;
   }
   if (memory_ == nullptr) {
-    std::printf("C_rHMMDataBase::read_file, no memory manager set.\n");
+    C_rPrintf("C_rHMMDataBase::read_file, no memory manager set.\n");
     return -1;
   }
   if (!holdLogTable()) {
-    std::printf("C_rHMMDataBase::read_file, no memory for the log-add table.\n");
+    C_rPrintf("C_rHMMDataBase::read_file, no memory for the log-add table.\n");
     return -1;
   }
   std::FILE* file = vok::FileOpen(path, "rb");
   if (file == nullptr) {
-    std::printf("File open [%s] error.\n", path);
+    C_rPrintf("File open [%s] error.\n", path);
     return -1;
   }
   bool ok = false;
@@ -94,7 +111,7 @@ int C_rHMMDataBase::read_file(const char* path, int threads, const vok::Resource
   } catch (const C_rModelFileReader::Failure&) {
     ok = false;
   } catch (const std::bad_alloc&) {
-    std::printf("Out of memory reading [%s]\n", path);
+    C_rPrintf("Out of memory reading [%s]\n", path);
     ok = false;
   }
   vok::FileClose(file);
@@ -107,8 +124,8 @@ int C_rHMMDataBase::read_file(const char* path, int threads, const vok::Resource
   names_ = std::make_unique<vok::SymbolTable>(static_cast<int>(hmms_.size()));
   for (const C_rHMM& hmm : hmms_) {
     if (names_->AddNew(hmm.name.c_str()) != hmm.index) {
-      std::printf("HMM %d: its name of %zu bytes cannot enter the HMM name table\n", hmm.index,
-                  hmm.name.size());
+      C_rPrintf("HMM %d: its name of %zu bytes cannot enter the HMM name table\n", hmm.index,
+                hmm.name.size());
       free_all();
       return SR_Exit("Error in C_rHMMDataBase::read_file");
     }
@@ -124,7 +141,7 @@ int C_rHMMDataBase::read_file(const char* path, int threads, const vok::Resource
 int C_rHMMDataBase::readSettings(const vok::Resources& resources) {
   std::string text;
   if (resources.Get("Vastel", "StreamWeights", &text) != 0) {
-    std::printf("Error: Expecting Distributions (StreamWeights) field in resource file\n");
+    C_rPrintf("Error: Expecting Distributions (StreamWeights) field in resource file\n");
     return -1;
   }
   const int streams = global_.numStreams;
@@ -133,16 +150,17 @@ int C_rHMMDataBase::readSettings(const vok::Resources& resources) {
   for (char* p = text.data(); taken < streams;) {
     p += std::strspn(p, " _,\t\n\r");
     if (*p == '\0') break;
-    weights[taken++] = static_cast<float>(std::strtod(p, &p));
+    // Read as the C locale reads it, whatever locale the host set.
+    weights[taken++] = static_cast<float>(vok::ParseLeadingDouble(p));
     p += std::strcspn(p, " _,\t\n\r");
   }
   for (float w : weights) {
     if (w == kNotSet) {
-      std::printf("Error in setting StreamWeights, not initialised. Field [Vastel] StreamWeight missing\n");
+      C_rPrintf("Error in setting StreamWeights, not initialised. Field [Vastel] StreamWeight missing\n");
       return -1;
     }
     if (!std::isfinite(w)) {
-      std::printf("Error in setting StreamWeights, weight %g is not a number\n", w);
+      C_rPrintf("Error in setting StreamWeights, weight %g is not a number\n", w);
       return -1;
     }
   }
@@ -152,16 +170,16 @@ int C_rHMMDataBase::readSettings(const vok::Resources& resources) {
 
   float density = 0.0f;
   if (resources.GetFloat("Vastel", "LogDensityWeight", &density) != 0) {
-    std::printf("Error: Expecting [Vastel] LogDenistyWeight field in resource file\n");
+    C_rPrintf("Error: Expecting [Vastel] LogDenistyWeight field in resource file\n");
     return -1;
   }
   if (!std::isfinite(density)) {
-    std::printf("Error: [Vastel] LogDensityWeight %g is not a number\n", density);
+    C_rPrintf("Error: [Vastel] LogDensityWeight %g is not a number\n", density);
     return -1;
   }
   float beam = 0.0f;
   if (resources.GetRequiredFloat("Vastel", "HMMBailOut", &beam) != 0) {
-    std::printf("Error: Expecting [Vastel] HMMBailOut field in resource file\n");
+    C_rPrintf("Error: Expecting [Vastel] HMMBailOut field in resource file\n");
     return -1;
   }
   // Every input thread gets the same density weight and beam.
@@ -174,29 +192,29 @@ int C_rHMMDataBase::readSettings(const vok::Resources& resources) {
 }
 
 int C_rHMMDataBase::readLDA(const char* path) {
-  std::printf("\nLoading LDA matrix from %s ... ", path);
+  C_rPrintf("\nLoading LDA matrix from %s ... ", path);
   std::FILE* file = vok::FileOpen(path, "r");
   if (file == nullptr) return -1;
   int rows = 0, columns = 0;
   bool ok = std::fscanf(file, "%d %d", &rows, &columns) == 2;
   const int dim = global_.dims[0];
-  if (ok) std::printf("%d X %d\n", rows, columns);
+  if (ok) C_rPrintf("%d X %d\n", rows, columns);
   // The matrix takes stream 0's normalised values, one per column, and must
   // give its Gaussians a value for each of their dimensions; the squared
   // norm runs over every row.
   if (ok && (columns != dim || rows < dim || rows > kMaxLdaRows)) {
-    std::printf("LDA matrix %d X %d does not fit stream 0 of dimension %d\n", rows, columns, dim);
+    C_rPrintf("LDA matrix %d X %d does not fit stream 0 of dimension %d\n", rows, columns, dim);
     ok = false;
   }
   std::vector<float> values;
   for (int i = 0; ok && i < rows * columns; ++i) {
     float v = 0.0f;
-    ok = std::fscanf(file, "%f", &v) == 1 && std::isfinite(v);
+    ok = ReadNumber(file, &v) && std::isfinite(v);
     values.push_back(v);
   }
   vok::FileClose(file);
   if (!ok) {
-    std::printf("Error reading LDA matrix [%s]\n", path);
+    C_rPrintf("Error reading LDA matrix [%s]\n", path);
     return -1;
   }
   lda_ = std::move(values);
@@ -208,14 +226,14 @@ int C_rHMMDataBase::readLDA(const char* path) {
 
 int C_rHMMDataBase::set_max_num_thread(int n) {
   if (threadsSet_) {
-    std::printf("Can only set max_num_thread once in C_rHMMDataBase::set_max_num_thread\n");
+    C_rPrintf("Can only set max_num_thread once in C_rHMMDataBase::set_max_num_thread\n");
     return SR_Exit("Error");
   }
   if (n < 1 || n > 1024) {
-    std::printf("C_rHMMDataBase::set_max_num_thread, %d threads out of range 1..1024\n", n);
+    C_rPrintf("C_rHMMDataBase::set_max_num_thread, %d threads out of range 1..1024\n", n);
     return SR_Exit("Error");
   }
-  std::printf("Setting C_rHMMDataBase max_num_thread = %d\n", n);
+  C_rPrintf("Setting C_rHMMDataBase max_num_thread = %d\n", n);
   const int streams = global_.numStreams;
   for (int i = 0; i < n; ++i) {
     auto t = std::make_unique<C_rInputThread>();
@@ -266,14 +284,14 @@ int C_rHMMDataBase::set_HMMDataBaseBeamWidth(int idx, float value) {
   C_rInputThread* t = thread(idx, "C_rHMMDataBase::set_HMMDataBaseBeamWidth");
   if (t == nullptr) return -1;
   if (!(value >= 0.0f)) {
-    std::printf("Error in set_HMMDataBaseBeamWidth.\n");
-    std::printf("Value should be 0 -> 999\n");
+    C_rPrintf("Error in set_HMMDataBaseBeamWidth.\n");
+    C_rPrintf("Value should be 0 -> 999\n");
     return SR_Exit("Error");
   }
   if (value != kTrainingBeam) {
-    std::printf("During Training, The beam = 999. All values calculated, no BailOut\n");
-    std::printf(" We will use BeamWidth = %.5e for TRAINING\n", value);
-    std::printf("Warning at %s, Line %d, havent set v_BeamWidth to 999 for training.\n", __FILE__, __LINE__);
+    C_rPrintf("During Training, The beam = 999. All values calculated, no BailOut\n");
+    C_rPrintf(" We will use BeamWidth = %.5e for TRAINING\n", value);
+    C_rPrintf("Warning at %s, Line %d, havent set v_BeamWidth to 999 for training.\n", __FILE__, __LINE__);
   }
   t->beam = value;
   return 0;

@@ -5,6 +5,7 @@
 
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_model_file_reader.h"
+#include "engine/LIB_C_rHMMDataBase/c_r_print.h"
 #include "engine/LIB_C_rHMMDataBase/sr_exit.h"
 
 namespace {
@@ -19,10 +20,10 @@ void C_rHMMDataBase::readModel(C_rModelFileReader& in, const char* path) {
   const std::string version = in.readText(1024);
   in.expectMagic("C_rHMMDataBase::read_file", __LINE__);
   if (version != kVersion) {
-    std::printf("Error in C_rHMMDataBase::read_file(), resource file [%s] not correct version\n", path);
+    C_rPrintf("Error in C_rHMMDataBase::read_file(), resource file [%s] not correct version\n", path);
     in.fail("Found version [%s]\n", version.c_str());
   }
-  std::printf("Resource file [%s] created by [%s]\n", path, version.c_str());
+  C_rPrintf("Resource file [%s] created by [%s]\n", path, version.c_str());
   readGlobal(in);
   readDecoders(in);
   readPairs(in);
@@ -87,7 +88,7 @@ void C_rHMMDataBase::readDecoders(C_rModelFileReader& in) {
   in.expectMagic("C_rDecoderCB::read_bin_DecoderCB", __LINE__);
   for (const C_rDecoderRef* ref : {&global_.centre, &global_.variance, &global_.weight}) {
     if (!ref->present) {
-      std::printf("The resource file has prDecoder OFF.\n");
+      C_rPrintf("The resource file has prDecoder OFF.\n");
       in.fail("This executable was compiled with flag  HMM_BYTE\n");
     }
     if (ref->index < 0 || ref->index >= count)
@@ -209,7 +210,7 @@ void C_rHMMDataBase::readStates(C_rModelFileReader& in) {
     in.readText();
     const int s = in.readInt32();
     if (s > kMaxStreams) {
-      std::printf("numStream exceeds 255. \n");
+      C_rPrintf("numStream exceeds 255. \n");
       in.fail("Error in function C_rStateCB::read_bin_StateCB\n");
     }
     if (s != streams) in.fail("State %d has %d streams, the model %d\n", i, s, streams);
@@ -250,7 +251,7 @@ void C_rHMMDataBase::readTransProbs(C_rModelFileReader& in) {
 
 int C_rTransProb::generateSparseRepresentation() {
   if (sparseBuilt) {
-    std::printf("C_rTransProb::generateSparseRepresentation should only be called once()\n");
+    C_rPrintf("C_rTransProb::generateSparseRepresentation should only be called once()\n");
     return SR_Exit("Error");
   }
   for (int i = 0; i < n; ++i)

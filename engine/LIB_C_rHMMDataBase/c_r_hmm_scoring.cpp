@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
+#include "engine/LIB_C_rHMMDataBase/c_r_print.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -74,21 +75,21 @@ int C_rHMMDataBase::assign_ThreadInput(int idx, int frame, const C_rStreamVector
   if (t == nullptr) return -1;
   const int streams = global_.numStreams;
   if (input.numStreams != streams || input.vectors == nullptr || input.dims == nullptr) {
-    std::printf("C_rHMMDataBase::assign_ThreadInput, %d streams given, the model has %d\n", input.numStreams,
-                streams);
+    C_rPrintf("C_rHMMDataBase::assign_ThreadInput, %d streams given, the model has %d\n", input.numStreams,
+              streams);
     return -1;
   }
   for (int s = 0; s < streams; ++s) {
     if (input.dims[s] != global_.dims[s] || input.vectors[s] == nullptr) {
-      std::printf("C_rHMMDataBase::assign_ThreadInput, stream %d has dimension %d, the model %d\n", s,
-                  input.dims[s], global_.dims[s]);
+      C_rPrintf("C_rHMMDataBase::assign_ThreadInput, stream %d has dimension %d, the model %d\n", s,
+                input.dims[s], global_.dims[s]);
       return -1;
     }
   }
   for (int s = 0; s < streams; ++s) {
     for (int d = 0; d < global_.dims[s]; ++d) {
       if (!std::isfinite(input.vectors[s][d])) {
-        std::printf("C_rHMMDataBase::assign_ThreadInput, stream %d value %d is not a number\n", s, d);
+        C_rPrintf("C_rHMMDataBase::assign_ThreadInput, stream %d value %d is not a number\n", s, d);
         return -1;
       }
     }
@@ -285,7 +286,7 @@ float C_rHMMDataBase::get_StateScore(int hmm, int state, int idx) {
   C_rInputThread* t = thread(idx, "C_rHMMDataBase::get_StateScore");
   if (t == nullptr) return kFloorScore;
   if (hmm < 0 || hmm >= static_cast<int>(hmms_.size()) || state < 0 || state > 2) {
-    std::printf("C_rHMMCB::get_entry( idx=%d) out of range.\n", hmm);
+    C_rPrintf("C_rHMMCB::get_entry( idx=%d) out of range.\n", hmm);
     return kFloorScore;
   }
   const int s = hmms_[hmm].states[state];

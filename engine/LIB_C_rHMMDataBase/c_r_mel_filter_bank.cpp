@@ -3,14 +3,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/LIB_C_rHMMDataBase/c_r_print.h"
 #include "engine/LIB_C_rHMMDataBase/sr_exit.h"
 
 int C_rMelFilterBank::create(const C_rMelFilterOptions& options) {
   filters_.clear();
   if (options.numFilters < 1 || options.fftSize < 4 || !(options.samplingRate > 0.0f) ||
       !(options.lower >= 0.0f)) {
-    std::printf("Error in creating MelFilterBank: NumMelFilters = %d, FftSize = %d, MelFiltersLower = %.5e\n",
-                options.numFilters, options.fftSize, options.lower);
+    C_rPrintf("Error in creating MelFilterBank: NumMelFilters = %d, FftSize = %d, MelFiltersLower = %.5e\n",
+              options.numFilters, options.fftSize, options.lower);
     return SR_Exit("Error in C_rMelFilterBank::create");
   }
   const int numBins = options.fftSize / 2;
@@ -22,9 +23,9 @@ int C_rMelFilterBank::create(const C_rMelFilterOptions& options) {
     const bool linear = m < options.numLinear - 1 || options.numLog == 0;
     const float right = linear ? centre + options.linSpacing : centre * options.logSpacing;
     if (left > limit || right > limit) {
-      std::printf("Error in creating MelFilterBank, error in parameter CepLogSpacing=%.5e\n",
-                  options.logSpacing);
-      std::printf(" m=%d,  leftFreq = %.5e, rightFreq = %.5e > nyquist Freq %.5e\n", m, left, right, limit);
+      C_rPrintf("Error in creating MelFilterBank, error in parameter CepLogSpacing=%.5e\n",
+                options.logSpacing);
+      C_rPrintf(" m=%d,  leftFreq = %.5e, rightFreq = %.5e > nyquist Freq %.5e\n", m, left, right, limit);
       filters_.clear();
       return SR_Exit("Error in C_rMelFilterBank::create");
     }
@@ -53,8 +54,8 @@ int C_rMelFilterBank::makeWeights(C_rMelFilter& filter, float binWidth, int numB
   filter.lastBin = static_cast<int>(right / binWidth);
   const bool shaped = left < centre && centre < right;
   if (!shaped || filter.lastBin < filter.firstBin || filter.lastBin >= numBins) {
-    std::printf("Error in creating MelFilterBank, filter edges %.5e %.5e %.5e give no bins\n", left, centre,
-                right);
+    C_rPrintf("Error in creating MelFilterBank, filter edges %.5e %.5e %.5e give no bins\n", left, centre,
+              right);
     return SR_Exit("Error in C_rMelFilterBank::create");
   }
   filter.weights.assign(static_cast<std::size_t>(filter.lastBin - filter.firstBin + 1), 0.0f);
@@ -65,8 +66,8 @@ int C_rMelFilterBank::makeWeights(C_rMelFilter& filter, float binWidth, int numB
   for (float f = std::floor(left / binWidth) * binWidth; f <= right; f += binWidth) {
     if (f < left) continue;
     if (slot == filter.weights.size()) {
-      std::printf("Error in creating MelFilterBank, filter %.5e..%.5e needs more than %d weights\n", left,
-                  right, static_cast<int>(filter.weights.size()));
+      C_rPrintf("Error in creating MelFilterBank, filter %.5e..%.5e needs more than %d weights\n", left,
+                right, static_cast<int>(filter.weights.size()));
       return SR_Exit("Error in C_rMelFilterBank::create");
     }
     filter.weights[slot++] = f <= centre ? (f - left) * rising : (f - right) * falling;

@@ -3,8 +3,10 @@
 #include <bit>
 #include <cstdarg>
 
+#include "engine/LIB_C_rHMMDataBase/c_r_print.h"
 #include "engine/core/files/byte_order.h"
 #include "engine/core/files/file_io.h"
+#include "engine/core/files/messages.h"
 
 C_rModelFileReader::C_rModelFileReader(std::FILE* stream)
     : stream_(stream), remaining_(vok::FileRemainingBytes(stream)) {}
@@ -12,7 +14,7 @@ C_rModelFileReader::C_rModelFileReader(std::FILE* stream)
 void C_rModelFileReader::fail(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vprintf(format, args);
+  std::vfprintf(vok::MessageOutput(), format, args);
   va_end(args);
   throw Failure{};
 }
@@ -36,7 +38,7 @@ bool C_rModelFileReader::readByteOrder(const char* location, int line) {
   if (magic == kSwappedMagic) {
     swapped_ = true;
   } else if (magic != kMagic) {
-    std::printf("Error: magic_number is in error. Location = %s, Line = %d.\n", location, line);
+    C_rPrintf("Error: magic_number is in error. Location = %s, Line = %d.\n", location, line);
     return false;
   }
   return true;

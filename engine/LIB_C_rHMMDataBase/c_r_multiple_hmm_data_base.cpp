@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/LIB_C_rHMMDataBase/c_r_print.h"
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/resources.h"
 
@@ -29,20 +30,20 @@ void C_rMultipleHMMDataBase::free_all() {
 
 int C_rMultipleHMMDataBase::read_file(int threads, const vok::Resources& resources) {
   if (!bases_.empty()) {
-    std::printf("apHMMDatBase[v_idx = %d] is already defined\n", 0);
+    C_rPrintf("apHMMDatBase[v_idx = %d] is already defined\n", 0);
     return -1;
   }
   int count = 0;
   if (resources.GetInt("Vastel", "Multiple_HMMResource", &count) != 0) {
-    std::printf("Missing Vastel::Multiple_HMMResource parameter\n");
+    C_rPrintf("Missing Vastel::Multiple_HMMResource parameter\n");
     return -1;
   }
   if (count < 1 || count > kMaxDataBases) {
-    std::printf("Vastel::Multiple_HMMResource = %d out of range 1..%d\n", count, kMaxDataBases);
+    C_rPrintf("Vastel::Multiple_HMMResource = %d out of range 1..%d\n", count, kMaxDataBases);
     return -1;
   }
   if (memory_ == nullptr) {
-    std::printf("Failed to load HMMDataBase. Out of memory\n");
+    C_rPrintf("Failed to load HMMDataBase. Out of memory\n");
     return -1;
   }
   for (int i = 0; i < count; ++i) {
@@ -53,7 +54,7 @@ int C_rMultipleHMMDataBase::read_file(int threads, const vok::Resources& resourc
     base->set_KeepVariances(false);
     if (resources.Get("Vastel", key.c_str(), &path) != 0 ||
         base->read_file(path.c_str(), threads, resources) != 0) {
-      std::printf("Failed to load HMM DataBase\n");
+      C_rPrintf("Failed to load HMM DataBase\n");
       free_all();
       return -1;
     }
@@ -70,7 +71,7 @@ int C_rMultipleHMMDataBase::merge() {
   int total = 0;
   for (const auto& base : bases_) {
     if (base->get_numHMM() > 0xFFFF) {
-      std::printf("Database of %d HMMs cannot be merged\n", base->get_numHMM());
+      C_rPrintf("Database of %d HMMs cannot be merged\n", base->get_numHMM());
       return -1;
     }
     total += base->get_numHMM();
@@ -84,7 +85,7 @@ int C_rMultipleHMMDataBase::merge() {
       // name that is taken as well gets the suffix again.
       while (names_->Find(name.c_str()) >= 0) name += "_ext" + std::to_string(b);
       if (names_->AddNew(name.c_str()) < 0) {
-        std::printf("Merged HMM name table is full at [%s]\n", name.c_str());
+        C_rPrintf("Merged HMM name table is full at [%s]\n", name.c_str());
         return -1;
       }
       routes_.push_back({static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(h)});
@@ -95,7 +96,7 @@ int C_rMultipleHMMDataBase::merge() {
 
 float C_rMultipleHMMDataBase::get_StateScore(int hmm, int state, int thread) {
   if (hmm < 0 || hmm >= static_cast<int>(routes_.size())) {
-    std::printf("C_rMultipleHMMDataBase::get_StateScore( hmm=%d) out of range.\n", hmm);
+    C_rPrintf("C_rMultipleHMMDataBase::get_StateScore( hmm=%d) out of range.\n", hmm);
     return C_rHMMDataBase::kFloorScore;
   }
   const Route route = routes_[hmm];

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/LIB_C_rHMMDataBase/c_r_print.h"
 #include "engine/LIB_C_rHMMDataBase/sr_exit.h"
 
 int C_rNoiseSpectrumFilter::init(const C_rNoiseSpectrumOptions& options) {
@@ -11,7 +12,7 @@ int C_rNoiseSpectrumFilter::init(const C_rNoiseSpectrumOptions& options) {
                     options.minSpectralPercentage <= options.maxSpectralPercentage &&
                     options.maxSpectralPercentage < 100.0f;
   if (!band || !(options.speechPercentageTotal >= 0.0f)) {
-    std::printf(
+    C_rPrintf(
         "Error in C_rNoiseSpectrumFilter: fMinSpectralPercentage = %.5e, fMaxSpectralPercentage = %.5e, "
         "fSpeechPercentageTotal = %.5e\n",
         options.minSpectralPercentage, options.maxSpectralPercentage, options.speechPercentageTotal);

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "engine/LIB_C_rHMMDataBase/c_r_print.h"
 #include "engine/LIB_C_rHMMDataBase/sr_exit.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
+#include "engine/core/files/text.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ bool C_rParameterSet::ReadFromFile(const char* section, const char* key, std::st
 int C_rParameterSet::GetString(const char* section, const char* key, const char* defaultValue, char* out,
                                int size, int /*verbose*/) {
   if (size > kMaxValueSize || size < 1) {
-    std::printf("Error at readEntry 1024 char only.\n");
+    C_rPrintf("Error at readEntry 1024 char only.\n");
     return SR_Exit("Error");
   }
   const std::string value = GetString(section, key, defaultValue);
@@ -112,20 +113,19 @@ std::string C_rParameterSet::GetString(const char* section, const char* key, con
     values_[name] = value;
     return value;
   }
-  std::printf("Cannot find [%s, %s] using default %s\n", section, key, defaultValue);
+  C_rPrintf("Cannot find [%s, %s] using default %s\n", section, key, defaultValue);
   return defaultValue;
 }
 
+// The default written and the value read as the C locale does, whatever
+// locale the host set: "1.0625" is never read as 1.
 int C_rParameterSet::GetInt(const char* section, const char* key, int defaultValue) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%d", defaultValue);
-  return std::atoi(GetString(section, key, text).c_str());
+  return vok::ParseLeadingInt(GetString(section, key, vok::FormatInt(defaultValue).c_str()).c_str());
 }
 
 float C_rParameterSet::GetFloat(const char* section, const char* key, float defaultValue) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%f", defaultValue);
-  return static_cast<float>(std::atof(GetString(section, key, text).c_str()));
+  const std::string text = vok::FormatFixed(defaultValue, 6);
+  return static_cast<float>(vok::ParseLeadingDouble(GetString(section, key, text.c_str()).c_str()));
 }
 
 void C_rParameterSet::Put(const char* section, const char* key, const std::string& value) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/LIB_C_rHMMDataBase/c_r_print.h"
 #include "engine/LIB_C_rHMMDataBase/sr_exit.h"
 
 int C_rPitchFeature::init(float samplingRate, int fftSize, int dimension) {
@@ -15,7 +16,7 @@ int C_rPitchFeature::init(float samplingRate, int fftSize, int dimension) {
   // Every shift needs at least two lag pairs for its covariance.
   const int widestShift = std::max((dimension - 1) / 2, dimension - 1 - (dimension - 1) / 2);
   if (dimension < 1 || numLags_ - widestShift < 2) {
-    std::printf("Error in C_rPitchFeature: lags %d..%d too few for Pitch[%d]\n", minLag_, maxLag, dimension);
+    C_rPrintf("Error in C_rPitchFeature: lags %d..%d too few for Pitch[%d]\n", minLag_, maxLag, dimension);
     return SR_Exit("Error in C_rPitchFeature::init");
   }
   fft_.emplace(fftSize);

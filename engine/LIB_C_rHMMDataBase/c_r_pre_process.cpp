@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/LIB_C_rHMMDataBase/c_r_print.h"
 #include "engine/LIB_C_rHMMDataBase/sr_exit.h"
 
 int C_rPreProcess::initPreProcess(const C_rPreProcessOptions& options) {
@@ -12,7 +13,7 @@ int C_rPreProcess::initPreProcess(const C_rPreProcessOptions& options) {
     for (int i = 0; i < options.frameLength; ++i)
       window_[i] = static_cast<float>(0.54 - 0.46 * std::cos(6.283185 * i / options.frameLength));
   } else if (options.window != "Rectangular" && options.window != "None") {
-    std::printf("Window [%s] not suppported.\n", options.window.c_str());
+    C_rPrintf("Window [%s] not suppported.\n", options.window.c_str());
     return SR_Exit("Error at C_rPreProcess::initPreProcess(..)");
   }
   return 0;

@@ -83,6 +83,8 @@ class HWRLatticeEngine : public LatticeEngine, private HwrCellSink {
   // one an entry). Without it a candidate's one reading is the syllable
   // named by its code.
   void SetReadings(HwrReadings readings) { readings_ = std::move(readings); }
+  // The table the next request is written into (the caller's too).
+  void set_table(BackTraceTable* table) { table_ = table; }
 
   // Starts a request: the table, and the record's ink, cells and tracks.
   int StartUtterance() override;

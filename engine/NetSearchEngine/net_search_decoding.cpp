@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "engine/NetSearchEngine/net_search_engine.h"
@@ -277,12 +276,10 @@ int NetSearchEngine::DecodeStoredUtterance(const int16_t* settings_record, int u
   bool decoding = true;
   while (decoding && !finished) {
     int read = 0;
-    if (source->ReadSamples(block.data(), static_cast<int>(block.size()), &read, &finished) != 0) break;
-    if (read <= 0) {
-      // The utterance is still being recorded.
-      std::this_thread::yield();
-      continue;
-    }
+    // The source waits for the samples of an utterance still being
+    // recorded: a read of nothing is its end.
+    if (source->ReadSamples(block.data(), static_cast<int>(block.size()), &read, &finished) != 0 || read <= 0)
+      break;
     const int ready = acoustic_.front_end->insert_LiveWaveData(
         0, block.data(), std::min(read, static_cast<int>(block.size())));
     while (decoding && frames() < ready) decoding = ProcessInput() == 0;

@@ -1,10 +1,8 @@
 #include "engine/NetSearchEngine/tree_search_engine.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 #include "engine/NetSearchEngine/utterance_source.h"
 #include "engine/NetSearchEngine/wave_samples.h"
@@ -298,16 +296,22 @@ int TreeSearchEngine::StartUtterance() {
 int TreeSearchEngine::FinishUtterance() {
   if (table_) {
     LatticeEngine::FinishUtterance();
-    // An utterance that ends in silence ends with the word before it, unless
-    // a word ending at the last frame scores better.
+    // An utterance that ends in silence ends with the word end the silence
+    // was entered from, scored with the silence's exit, unless a word ending
+    // at the last frame scores better: the silence node stays active to the
+    // end whether or not its path is the best. Back-pointers of this search
+    // are the frames of word ends: the word end the silence came from is the
+    // best record of its frame (the silence is entered from each frame's
+    // best).
     int final_record = table_->BestFinalRecord();
     int32_t final_score = final_record >= 0 ? table_->GetRecord(final_record)->score : 0;
-    if (silence_node_.active() && silence_node_.state->bp[2] >= 1) {
-      const int before = table_->BestRecordInFrame(silence_node_.state->bp[2]);
+    const int silence_record =
+        silence_node_.active() ? table_->BestRecordInFrame(silence_node_.state->bp[2]) : -1;
+    if (silence_record >= 0) {
       const BackTraceRecord* last = final_record >= 0 ? table_->GetRecord(final_record) : nullptr;
-      const bool last_frame_word = last && last->frame + 1 == frame_;
-      if (before >= 0 && !(last_frame_word && last->score > silence_node_.state->exit)) {
-        final_record = before;
+      const bool word_at_last_frame = last && last->frame + 1 == frame_;
+      if (!(word_at_last_frame && last->score > silence_node_.state->exit)) {
+        final_record = silence_record;
         final_score = silence_node_.state->exit;
       }
     }
@@ -369,13 +373,9 @@ int TreeSearchEngine::RunStoredUtterance(const void* search_parameters, int utte
   bool running = true;
   while (running && !finished) {
     int read = 0;
-    if (source->ReadSamples(block.data(), kStoredBlockSamples, &read, &finished) != 0) break;
-    if (read <= 0) {
-      // The utterance is still being recorded: its next samples come once
-      // the capture has stored them (and its end once it closed it).
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      continue;
-    }
+    // The source waits for the samples of an utterance still being
+    // recorded: a read of nothing is its end.
+    if (source->ReadSamples(block.data(), kStoredBlockSamples, &read, &finished) != 0 || read <= 0) break;
     running = RunReadyFrames(front_end->insert_LiveWaveData(0, block.data(), read));
   }
   return FinishUtterance();
@@ -589,7 +589,7 @@ int TreeSearchEngine::CollectWordEnds(NBestList* list) const {
   for (int i = 0; i < active_->count(); ++i) {
     const auto* node = static_cast<const TreeNode*>(active_->Get(i));
     const uint16_t word = node->value;
-    if (!node->ends_word() || word == TreeNode::kSilenceWord) continue;
+    if (node->child != nullptr || !node->ends_word() || word == TreeNode::kSilenceWord) continue;
     const HMMStateBP* state = node->state;
     if (state->exit < thresholds_[P::kSyllableTransBeam] || state->best < thresholds_[P::kPhoneBeam])
       continue;

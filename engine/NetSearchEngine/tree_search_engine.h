@@ -103,8 +103,8 @@ class TreeSearchEngine : public NodePoolT<TreeNode>, public LatticeEngine {
   int RemoveCommandItem(int32_t item) { return command_items_.Remove(item); }
   int EnableCommandItem(int32_t item) { return command_items_.Enable(item); }
   int DisableCommandItem(int32_t item) { return command_items_.Disable(item); }
-  // The live word ends of the last frame as one-word sentences (with a table
-  // only command items); -1 when there was none.
+  // The live word ends of the last frame at leaves of the tree as one-word
+  // sentences (with a table only command items); -1 when there was none.
   int CollectWordEnds(NBestList* list) const;
 
   // A speaker change: models over the same HMM names. 0, or -1 (nothing

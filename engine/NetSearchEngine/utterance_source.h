@@ -16,7 +16,10 @@ class UtteranceSource {
   virtual bool SelectUtterance(int n) = 0;
   // Up to `wanted` 16-bit samples (11025 Hz mono) of the selected utterance
   // into `samples`; *read gets their number and *finished becomes true once
-  // the utterance is used up. 0, or -1 when nothing can be read.
+  // the utterance is used up. While the utterance is still being recorded
+  // and none of its samples is left to read, the call waits for its next
+  // samples or its end: nothing read means the utterance is used up. 0, or
+  // -1 when nothing can be read.
   virtual int ReadSamples(int16_t* samples, int wanted, int* read, bool* finished) = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/SyllableLatticeEngine/file_name_option.h"
+#include "engine/SyllableLatticeEngine/handwriting_input.h"
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/core/files/binary_copy.h"
 #include "engine/core/files/file_io.h"
@@ -83,19 +84,20 @@ int CHRecognitionSystem::LoadPronunciations(const Resources& resources) {
     TakePronunciations(std::move(tree));
     return 0;
   }
-  std::unique_ptr<CSyllableTable> syllable_table;
   if (!syllable_name->empty()) {
     LogPrint("\nReading syllable table ...");
-    syllable_table = std::make_unique<CSyllableTable>(syllable_file);
+    // The system keeps it, also when no pronunciation file follows.
+    own_syllables_ = std::make_unique<CSyllableTable>(syllable_file);
+    syllables_ = own_syllables_.get();
     LogPrint("Done.\n");
   }
   if (pron_name->empty()) return 0;
-  if (!syllable_table || syllable_table->status() != 0) {
+  if (!own_syllables_ || own_syllables_->status() != 0) {
     ErrorSet(pron_file, -1, "errNoSyllableTable");
     return -1;
   }
   LogPrint("\nReading pronunciation file ...");
-  auto tree = std::make_unique<CLexTree>(pron_file, *syllable_table->syllables(), kSeparator, true);
+  auto tree = std::make_unique<CLexTree>(pron_file, *own_syllables_->syllables(), kSeparator, true);
   if (tree->status() != 0) {
     ErrorSet(pron_file, -1, "errCannotReadPronunciations");
     return -1;
@@ -110,9 +112,11 @@ int CHRecognitionSystem::LoadPronunciations(const Resources& resources) {
 
 int CHRecognitionSystem::Load(const Resources& resources) {
   const int result = LoadPronunciations(resources);
-  own_table_ = std::make_unique<BackTraceTable>(1000, 50, 1);
+  own_table_ = std::make_unique<BackTraceTable>(kTableBlock, kTableBranching, 1);
   table_ = own_table_.get();
-  const SymbolTable* syllables = pronunciations_ ? pronunciations_->syllables() : given_syllables_;
+  const SymbolTable* syllables = pronunciations_ ? pronunciations_->syllables() : nullptr;
+  if (!syllables && own_syllables_) syllables = own_syllables_->syllables();
+  if (!syllables) syllables = given_syllables_;
   hwr_engine_ = std::make_unique<HWRLatticeEngine>(table_, syllables, conversion_);
   const CLexicon* lexicon = back_end_ ? back_end_->lexicon() : nullptr;
   if (pronunciations_ && lexicon) hwr_engine_->SetReadings(HwrReadingsOf(*pronunciations_, *lexicon));
@@ -154,14 +158,15 @@ int CHRecognitionSystem::RunBackEnd(bool rescore, bool no_lexicon_constraint) {
 
 int CHRecognitionSystem::GetAlternatives(const uint16_t* word_ids, CAlternativeList* records) {
   if (segmentation_) return CSystem::GetAlternatives(word_ids, records);
-  if (!word_ids || word_ids[0] == 0 || !records) return -1;
-  records[0] = CAlternativeList();
-  for (int i = 0; i < nbest_->count(); ++i) {
-    const Hypothesis& h = nbest_->Get(i);
-    if (h.count > 0) records[0].Add(h.ids[0], h.score);
-  }
-  records[1] = CAlternativeList();
-  return 0;
+  return SingleCharacterAlternatives(*nbest_, word_ids, records);
+}
+
+std::unique_ptr<CHandwritingInput> CHRecognitionSystem::TakeFinishedInput() {
+  auto input = std::make_unique<CHandwritingInput>(*this, std::move(own_table_));
+  own_table_ = std::make_unique<BackTraceTable>(kTableBlock, kTableBranching, 1);
+  table_ = own_table_.get();
+  if (hwr_engine_) hwr_engine_->set_table(table_);
+  return input;
 }
 
 int CHRecognitionSystem::ClearStrokes() {

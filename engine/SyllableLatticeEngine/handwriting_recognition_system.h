@@ -20,9 +20,15 @@ class CHWRRecognizer;
 class HwrCodeConversion;
 class SymbolTable;
 
+class CHandwritingInput;
+
 class CHRecognitionSystem : public CSystem {
  public:
   static constexpr int kFileNameBytes = 100;
+  // The back-trace table: records in blocks of 1000, 50 of a frame
+  // expanded.
+  static constexpr int kTableBlock = 1000;
+  static constexpr int kTableBranching = 50;
   // The room of the one-character result.
   static constexpr int kSingleCellCandidates = 200;
   // Recognizer scores (lower better) enter the list as -min(score, 27767).
@@ -59,6 +65,11 @@ class CHRecognitionSystem : public CSystem {
   // recognizer order.
   int GetBestResult();
 
+  // The finished input (after FinishUtterance) for a back end that runs
+  // elsewhere: its table goes with it, and the engine goes on with a fresh
+  // one.
+  std::unique_ptr<CHandwritingInput> TakeFinishedInput();
+
   int ClearStrokes();
   // The stroke, then the engine's track step (segmentation on) or its
   // single-cell step; that step's result. -1 for no points or a count of 0
@@ -87,6 +98,8 @@ class CHRecognitionSystem : public CSystem {
   int32_t segmentation() const { return segmentation_; }
   HWRLatticeEngine* hwr_engine() const { return hwr_engine_.get(); }
   const CLexTree* pronunciations() const { return pronunciations_; }
+  // The pronunciations' syllables, or those of "SyllableFile" without them.
+  const CSyllableTable* syllable_table() const { return syllables_; }
 
  private:
   HWRRecognizerRecord* record() const { return hwr_engine_ ? hwr_engine_->record() : nullptr; }

@@ -102,7 +102,13 @@ int CLMBackendEngine::ReadOptions(const Resources& resources, bool reload) {
     if (page_ && resources.GetFloat(kSection, "ClassTrigramWeight2", &weight) == 0)
       page_->SetSecondWeight(weight);
     if (decoder_ && decoder_->ReadOptions(resources, true) != 0) result = -1;
+    int print_scores = 0;
+    if (lexicon_ && resources.GetInt(kSection, "PrintLMScores", &print_scores) == 0)
+      lexicon_->set_print_lm_scores(print_scores);
     if (core_) core_->ReadOptions(resources);
+    // The cache model's weight; its history keeps the size its ring was made
+    // with.
+    if (cache_ && resources.GetFloat(kSection, "CacheLMWeight", &weight) == 0) cache_->set_weight(weight);
   }
   FlushOptionErrors(reload);
   return result;

@@ -149,7 +149,11 @@ int CPLEngine::FinishUtterance() {
   if (finished_) return 0;
   finished_ = true;
   AdvanceFrame();
-  return LatticeEngine::FinishUtterance();
+  const int result = LatticeEngine::FinishUtterance();
+  // The table's final score is the last key step's best score, whatever
+  // record the base takes as final.
+  if (table_) table_->set_final_score(best_);
+  return result;
 }
 
 int CPLEngine::ProcessKey(uint8_t key) {

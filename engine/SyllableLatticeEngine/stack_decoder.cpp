@@ -120,8 +120,10 @@ int StackDecoder::Decode(BackTraceTable* table, const CLexTree* constraint, int 
     return -1;
   }
   int last = table ? table->frames_completed() - 1 : -1;
-  // A search that ends in silence names the word end before it as the final
-  // record: the sentence ends there.
+  // A speech search whose utterance ends in silence names the word end the
+  // silence followed as the final record: its sentences end there. No word
+  // ends in the frames of that silence, so sentences that had to end at the
+  // table's last frame would find none.
   if (table && table->final_record() >= 0)
     last = std::min<int>(last, table->GetRecord(table->final_record())->frame);
   if (last < 0 || last > BackTraceTable::kMaxFrame) {
@@ -563,6 +565,13 @@ int StackDecoder::GetAlternatives(const uint16_t* word_ids, CAlternativeList* re
     }
   }
   records[n] = CAlternativeList();
+  // The stacks are used up: those of the words' start frames and the final
+  // one. Their theories stay where they are until the next decode.
+  const auto nothing_returned = [](const TheoryRef&) {};
+  for (const Theory* spoken : chosen) {
+    if (TheoryStack* stack = StackAt(spoken->frame)) stack->ReleaseAll(nothing_returned);
+  }
+  final_stack_.ReleaseAll(nothing_returned);
   return 0;
 }
 

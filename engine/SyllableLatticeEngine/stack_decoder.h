@@ -79,7 +79,8 @@ class StackDecoder {
   int GetNBest(NBestList* list, int floor);
   // For each word of the count-first sequence, the words that could stand in
   // its place, into records[0 .. count] (the last record cleared). -1 when
-  // the sequence is not a path of the last decode.
+  // the sequence is not a path of the last decode. The stacks are used up:
+  // the next N-best list or alternatives need another decode.
   int GetAlternatives(const uint16_t* word_ids, CAlternativeList* records);
   // The best absolute score of a path that spells exactly the count-first
   // sequence, or kNoReference.

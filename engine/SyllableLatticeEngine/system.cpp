@@ -49,6 +49,15 @@ CSystem::~CSystem() = default;
 
 int CSystem::ProcessNextInput() { return 0; }
 
+void CSystem::DecodeLike(const CSystem& writer) {
+  pronunciations_ = writer.pronunciations_;
+  n_best_choices_ = writer.n_best_choices_;
+  output_n_best_choices_ = writer.output_n_best_choices_;
+  use_class_trigram_ = writer.use_class_trigram_;
+  stack_search_beam_ = writer.stack_search_beam_;
+  stack_max_extend_ = writer.stack_max_extend_;
+}
+
 void CSystem::set_stack_search_beam(int beam) {
   stack_search_beam_ = static_cast<int16_t>(ClampReported("StackSearchBeam", beam, 0, 32767));
 }

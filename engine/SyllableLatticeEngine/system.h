@@ -107,6 +107,11 @@ class CSystem {
   void set_n_best_choices(int n);
 
  protected:
+  // For a system that decodes what `writer` wrote: its pronunciations and
+  // the options its back end runs with (the back end is given to the
+  // constructor).
+  void DecodeLike(const CSystem& writer);
+
   TimingStats timing_;
   BackTraceTable* table_ = nullptr;
   LatticeEngine* engine_ = nullptr;

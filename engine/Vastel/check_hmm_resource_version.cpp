@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/LIB_C_rHMMDataBase/c_r_print.h"
 #include "engine/core/files/byte_order.h"
 #include "engine/core/files/file_io.h"
 
@@ -34,8 +35,8 @@ int Check(std::FILE* file, const char* path) {
     return 0;
   ReadWord(file, swapped, magic);
   if (text == kVersion) return 1;
-  std::printf("Error in C_rHMMDataBase::read_file(), resource file [%s] not correct version\n", path);
-  std::printf("Found version [%s]\n", text.c_str());
+  C_rPrintf("Error in C_rHMMDataBase::read_file(), resource file [%s] not correct version\n", path);
+  C_rPrintf("Found version [%s]\n", text.c_str());
   return 0;
 }
 

@@ -13,15 +13,31 @@ constexpr const char* kSection = "Vastel";
 // The input threads the loader asks for.
 constexpr int kInputThreads = 1;
 
+// An HMM resource path given under `key`, refused when longer than the
+// loader takes.
+bool FitsTheLoader(const std::string& key, const std::string& path) {
+  if (path.size() <= static_cast<std::size_t>(VastelSystem::kMaxPath)) return true;
+  vok::LogPrint("Failed : %s path longer than %d characters\n", key.c_str(), VastelSystem::kMaxPath);
+  return false;
+}
+
 // The HMM resource path, refused when absent or longer than the loader takes.
 bool HMMResourcePath(const vok::Resources& resources, std::string* path) {
   if (resources.Get(kSection, "HMMResource", path) != 0) {
     vok::LogPrint("Failed : Required File HMMResource (?) for Vastel System\n");
     return false;
   }
-  if (path->size() > static_cast<std::size_t>(VastelSystem::kMaxPath)) {
-    vok::LogPrint("Failed : HMMResource path longer than %d characters\n", VastelSystem::kMaxPath);
-    return false;
+  return FitsTheLoader("HMMResource", *path);
+}
+
+// The further files of the multiple path, "HMMResource_1" to "_<count-1>",
+// each refused when longer than the loader takes (the database reports
+// those that are absent).
+bool FurtherPathsFit(const vok::Resources& resources, int count) {
+  for (int i = 1; i < count; ++i) {
+    const std::string key = "HMMResource_" + std::to_string(i);
+    std::string path;
+    if (resources.Get(kSection, key.c_str(), &path) == 0 && !FitsTheLoader(key, path)) return false;
   }
   return true;
 }
@@ -92,7 +108,7 @@ int VastelSystem::LoadMultiple(const vok::Resources& resources) {
     return -1;
   }
   std::string path;
-  if (!HMMResourcePath(resources, &path)) return -1;
+  if (!HMMResourcePath(resources, &path) || !FurtherPathsFit(resources, count)) return -1;
   if (!memory_) {
     vok::LogPrint("Out of memory");
     return -1;

@@ -193,6 +193,7 @@ void CAudioSession::ProcessBlock(std::span<const std::int16_t> block) {
     }
   }
   ring_offset_ = (ring_offset_ + kBlockSamples) % kRingSamples;
+  stored_.notify_all();
 }
 
 void CAudioSession::StoreFrames(std::int32_t from, std::int32_t to) {
@@ -218,6 +219,7 @@ void CAudioSession::EndCapture() {
   end_pointer_.EndNow();
   StoreFrames(end_pointer_.write_cursor(), end_pointer_.end_mark());
   store_.EndUtterance();
+  stored_.notify_all();
 }
 
 VokStatus CAudioSession::SelectInputFile(const char* path) {
@@ -268,10 +270,15 @@ bool CAudioSession::SelectUtterance(int n) {
 
 int CAudioSession::ReadSamples(std::int16_t* samples, int wanted, int* read, bool* finished) {
   if (samples == nullptr || wanted < 0 || read == nullptr || finished == nullptr) return -1;
-  std::lock_guard lock(lock_);
-  *read = static_cast<int>(store_.Read({samples, static_cast<std::size_t>(wanted)}));
-  *finished = store_.AtEnd();
-  return 0;
+  std::unique_lock lock(lock_);
+  for (;;) {
+    *read = static_cast<int>(store_.Read({samples, static_cast<std::size_t>(wanted)}));
+    *finished = store_.AtEnd();
+    if (*read > 0 || *finished || wanted == 0) return 0;
+    // The utterance is still being written: its next frames, or its end,
+    // come from the capture thread.
+    stored_.wait(lock);
+  }
 }
 
 std::uint32_t CAudioSession::UnreadUtterances() {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,7 +76,9 @@ class CAudioSession : public vok::UtteranceSource {
   void AttachFrameConsumer(FrameConsumer* consumer);
 
   // The stored utterances, for the recognition side: an utterance still being
-  // written is used up only once its file is closed and read to the end.
+  // written is used up only once its file is closed and read to the end;
+  // a reader that has read all of it so far waits for the capture to store
+  // more or to end it (stopping the session ends it too).
   bool SelectUtterance(int n) override;
   int ReadSamples(std::int16_t* samples, int wanted, int* read, bool* finished) override;
   std::uint32_t UnreadUtterances();
@@ -127,6 +130,7 @@ class CAudioSession : public vok::UtteranceSource {
   std::size_t read_index_ = 0;
 
   std::mutex lock_;  // the ring, the end-pointer, the store
+  std::condition_variable stored_;  // frames stored or an utterance ended
   std::vector<std::int16_t> ring_;
   std::size_t ring_offset_ = 0;
   CEndPointer end_pointer_;

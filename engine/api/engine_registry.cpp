@@ -15,15 +15,18 @@ std::optional<std::string> EngineRegistry::InstallPath() {
 }
 
 std::optional<std::string> EngineRegistry::CurrentUserName() {
-  if (auto name = Bounded(user_.ReadText(kEngineRegistryKey, "User"), kUserNameBytes)) return name;
-  return Bounded(machine_.ReadText(kEngineRegistryKey, "User"), kUserNameBytes);
+  if (auto name = Bounded(machine_.ReadText(kEngineRegistryKey, "User"), kUserNameBytes)) return name;
+  return Bounded(user_.ReadText(kEngineRegistryKey, "User"), kUserNameBytes);
 }
 
 VokStatus EngineRegistry::WriteCurrentUserName(const std::string& name) {
   const bool machine_written = machine_.WriteText(kEngineRegistryKey, "User", name);
-  // The user's value is read first, so it must follow the machine's.
+  // The user's value serves where the machine-wide root refuses the write
+  // and names nobody, so it follows the machine's.
   const bool user_written = user_.WriteText(kEngineRegistryKey, "User", name);
-  return machine_written || user_written ? kVokOk : kVokUnknownUser;
+  // A write that another value still hides has not made the user current.
+  if (!machine_written && !user_written) return kVokUnknownUser;
+  return CurrentUserName() == name ? kVokOk : kVokUnknownUser;
 }
 
 std::optional<std::string> EngineRegistry::BestSpeech() {

@@ -26,8 +26,11 @@ class EngineRegistry {
       : machine_(machine), user_(user) {}
 
   std::optional<std::string> InstallPath();
+  // "User" of the machine-wide root, else of the per-user root.
   std::optional<std::string> CurrentUserName();
-  // kVokOk, or kVokUnknownUser when neither root takes it.
+  // Writes "User" under both roots: kVokOk when the name is then the one
+  // read, kVokUnknownUser when neither root takes it or the machine-wide
+  // root refuses it while it names another user.
   VokStatus WriteCurrentUserName(const std::string& name);
   std::optional<std::string> BestSpeech();
   bool WriteBestSpeech(const std::string& name);

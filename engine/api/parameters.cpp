@@ -20,6 +20,11 @@ constexpr std::uint32_t kMaxSpeedLevel = 10;
 // 0 or 1 as given; other values are refused.
 bool IsSwitch(std::uint32_t value) { return value <= 1; }
 
+template <std::size_t N>
+void StoreAll(std::array<std::atomic<std::uint32_t>, N>& values, const std::array<std::uint32_t, N>& given) {
+  for (std::size_t i = 0; i < N; ++i) values[i].store(given[i]);
+}
+
 }  // namespace
 
 std::uint32_t PenRangeMask(std::uint32_t range) {
@@ -36,9 +41,9 @@ std::uint32_t PenRangeMask(std::uint32_t range) {
 }
 
 void EngineParameters::WriteDefaults() {
-  speech_ = {0, 0};
-  pen_ = {0, 1, 1, 6};
-  keyboard_ = {0, 1, 0, 1};
+  StoreAll(speech_, {0, 0});
+  StoreAll(pen_, {0, 1, 1, 6});
+  StoreAll(keyboard_, {0, 1, 0, 1});
 }
 
 VokStatus EngineParameters::Set(std::uint32_t id, std::uint32_t value, const RecognizerPresence& presence,
@@ -59,16 +64,16 @@ VokStatus EngineParameters::Set(std::uint32_t id, std::uint32_t value, const Rec
       }
       if (index == 1 && !IsSwitch(value)) return kVokBadArgument;
       if (!presence.speech) return kVokNoSpeechRecognizer;
-      speech_[index] = value != 0 ? 1 : 0;
+      speech_[index].store(value != 0 ? 1 : 0);
       return kVokOk;
     case kPenGroup:
       if (index > 3) return kVokBadArgument;
       if (index <= 1 && !IsSwitch(value)) return kVokBadArgument;
-      pen_[index] = value;
+      pen_[index].store(value);
       return kVokOk;
     case kKeyboardGroup:
       if (index > 3) return kVokBadArgument;
-      keyboard_[index] = value != 0 ? 1 : 0;
+      keyboard_[index].store(value != 0 ? 1 : 0);
       return kVokOk;
     default:
       return kVokBadArgument;
@@ -94,20 +99,20 @@ VokStatus EngineParameters::Get(std::uint32_t id, std::uint32_t* value, const Re
           *value = static_cast<std::uint32_t>(std::clamp<std::int64_t>(level, 0, kMaxSpeedLevel));
         }
       } else {
-        *value = speech_[index];
+        *value = speech_[index].load();
       }
       return kVokOk;
     case kPenGroup:
       if (index > 3) return kVokBadArgument;
       if (!presence.pen) return kVokNoPenOrKeyboardRecognizer;
       if (value == nullptr) return kVokBadArgument;
-      *value = pen_[index];
+      *value = pen_[index].load();
       return kVokOk;
     case kKeyboardGroup:
       if (index > 3) return kVokBadArgument;
       if (!presence.keyboard) return kVokNoPenOrKeyboardRecognizer;
       if (value == nullptr) return kVokBadArgument;
-      *value = keyboard_[index];
+      *value = keyboard_[index].load();
       return kVokOk;
     default:
       return kVokBadArgument;

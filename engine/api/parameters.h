@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "engine/api/vok_status.h"
@@ -44,14 +45,15 @@ class EngineParameters {
   // off and the pen and keyboard defaults.
   void WriteDefaults();
 
-  std::uint32_t speech(int index) const { return speech_[index]; }
-  std::uint32_t pen(int index) const { return pen_[index]; }
-  std::uint32_t keyboard(int index) const { return keyboard_[index]; }
+  // Read by the engine's threads while a client writes them.
+  std::uint32_t speech(int index) const { return speech_[index].load(); }
+  std::uint32_t pen(int index) const { return pen_[index].load(); }
+  std::uint32_t keyboard(int index) const { return keyboard_[index].load(); }
 
  private:
-  std::array<std::uint32_t, 2> speech_{};  // 0x1000, 0x1001
-  std::array<std::uint32_t, 4> pen_{};     // 0x2000-0x2003
-  std::array<std::uint32_t, 4> keyboard_{};
+  std::array<std::atomic<std::uint32_t>, 2> speech_{};  // 0x1000, 0x1001
+  std::array<std::atomic<std::uint32_t>, 4> pen_{};     // 0x2000-0x2003
+  std::array<std::atomic<std::uint32_t>, 4> keyboard_{};
 };
 
 }  // namespace vok::api

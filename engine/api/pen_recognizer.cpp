@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/NetSearchEngine/hwr_code_conversion.h"
+#include "engine/SyllableLatticeEngine/handwriting_input.h"
 #include "engine/SyllableLatticeEngine/handwriting_recognition_system.h"
 #include "engine/SyllableLatticeEngine/lm_backend_engine.h"
 #include "engine/api/back_end_results.h"
@@ -23,6 +24,11 @@ constexpr char kModelSection[] = "HWRSentence";
 constexpr std::uint32_t kPenRecords = kKindFlagged | 0x200;
 constexpr std::uint32_t kGestureRecords = 0x1000 | kPenRecords;
 constexpr std::uint32_t kNoSecondWord = 0xFFFFFFFFu;
+
+// A pen request with the finished input its back end decodes.
+struct PenRequest final : VokRequest {
+  std::unique_ptr<vok::CHandwritingInput> input;
+};
 
 vok::InkPoint ToInkPoint(std::uint32_t point) {
   return {static_cast<std::int16_t>(point & 0xFFFF), static_cast<std::int16_t>(point >> 16)};
@@ -104,10 +110,6 @@ void CPenRecognizer::LoadModels(const vok::Resources& resources) {
   system_->SetPunctuationModel(LoadTemplates(ExistingModel(resources, "DataFilePun")));
 }
 
-void CPenRecognizer::WaitIdle(std::unique_lock<std::mutex>& lock) {
-  idle_.wait(lock, [this] { return !queued_; });
-}
-
 void CPenRecognizer::DropStrokes() {
   system_->ClearStrokes();
   held_strokes_ = 0;
@@ -119,8 +121,7 @@ VokStatus CPenRecognizer::ProcessStroke(std::uint32_t count, const std::uint32_t
   std::vector<vok::InkPoint> ink(count);
   for (std::uint32_t i = 0; i < count; ++i) ink[i] = ToInkPoint(points[i]);
 
-  std::unique_lock<std::mutex> lock(guard_);
-  WaitIdle(lock);
+  std::lock_guard<std::mutex> lock(guard_);
   const bool first = held_strokes_ == 0;
   if (first) {
     for (int i = 0; i < 4; ++i) latched_[i] = parameters.pen(i);
@@ -153,7 +154,6 @@ void CPenRecognizer::PostTemplateText(std::uint32_t kind, const std::string& tex
 
 VokStatus CPenRecognizer::RecognizeStrokes() {
   std::unique_lock<std::mutex> lock(guard_);
-  WaitIdle(lock);
   if (held_strokes_ == 0) return kVokNoStrokes;
   std::string text;
   if (system_->RecognizeGesture(&text, nullptr) == 1) {
@@ -161,7 +161,7 @@ VokStatus CPenRecognizer::RecognizeStrokes() {
   } else if (system_->RecognizePunctuation(&text, nullptr) == 1) {
     PostTemplateText(kKindText, text);
   } else {
-    auto request = std::make_unique<VokRequest>();
+    auto request = std::make_unique<PenRequest>();
     request->rescoring = static_cast<std::uint8_t>(latched_[0] != 0);
     request->context_switch = request->rescoring;
     request->sequence = sequence_;
@@ -171,11 +171,10 @@ VokStatus CPenRecognizer::RecognizeStrokes() {
     {
       std::lock_guard<std::mutex> language(context_.engine.language_mutex);
       system_->FinishUtterance();
+      request->input = system_->TakeFinishedInput();
     }
-    queued_ = true;
-    queued_sequence_ = sequence_;
-    held_strokes_ = 0;
     answered_ = true;
+    DropStrokes();
     lock.unlock();
     context_.engine.queue->Insert(request.release());
     return kVokOk;
@@ -186,8 +185,7 @@ VokStatus CPenRecognizer::RecognizeStrokes() {
 }
 
 VokStatus CPenRecognizer::ClearStrokes() {
-  std::unique_lock<std::mutex> lock(guard_);
-  WaitIdle(lock);
+  std::lock_guard<std::mutex> lock(guard_);
   if (held_strokes_ > 0 && !answered_) {
     PostEmptyPair(context_.notifier, context_.records, sequence_, kNoSecondWord);
     answered_ = true;
@@ -201,9 +199,12 @@ bool CPenRecognizer::HoldsStrokes() {
   return held_strokes_ > 0;
 }
 
+// In the delivery thread, on the request's own input: the controller's
+// guard is not taken, so the client goes on writing while the back end runs
+// and while the client is asked for context.
 void CPenRecognizer::Recognize(VokRequest& request) {
-  std::lock_guard<std::mutex> lock(guard_);
-  if (!queued_ || request.sequence != queued_sequence_) return;
+  vok::CHandwritingInput* input = static_cast<PenRequest&>(request).input.get();
+  if (input == nullptr) return;
   CEngine& engine = context_.engine;
   BackEndResults results(context_.notifier, context_.records, engine.hypotheses);
   {
@@ -214,33 +215,16 @@ void CPenRecognizer::Recognize(VokRequest& request) {
     }
     if (engine.backend->decoder())
       engine.backend->decoder()->set_word_insertion_penalty(kWordInsertionPenalty);
-    system_->set_stack_search_beam(kStackSearchBeam);
-    system_->RunBackEnd(false, false);
-    system_->UpdateStatistics();
+    input->set_stack_search_beam(kStackSearchBeam);
+    input->RunBackEnd(false, false);
+    input->UpdateStatistics();
   }
   VokResult* hypotheses = nullptr;
   VokResult* alternatives = nullptr;
-  results.Finish(*system_, engine.language_mutex, request.context_switch != 0, request.rescoring != 0,
+  results.Finish(*input, engine.language_mutex, request.context_switch != 0, request.rescoring != 0,
                  engine.ContextToWordIds(), {request.sequence, kNoSecondWord, kPenRecords}, &hypotheses,
                  &alternatives);
   SetResults(hypotheses, alternatives);
-  DropStrokes();
-  queued_ = false;
-  idle_.notify_all();
-}
-
-void CPenRecognizer::FreeRequest(VokRequest* request) {
-  {
-    std::lock_guard<std::mutex> lock(guard_);
-    // A request dropped unprocessed, or one whose recognition failed, still
-    // gives its strokes back.
-    if (queued_ && request->sequence == queued_sequence_) {
-      DropStrokes();
-      queued_ = false;
-    }
-  }
-  idle_.notify_all();
-  delete request;
 }
 
 VokStatus CPenRecognizer::AddGesture(const char* name, std::int32_t strokes, const void* data,

@@ -4,13 +4,13 @@
 // punctuation at once and queues everything else for the delivery thread,
 // which runs the back end and builds the word-id records.
 //
-// A queued request owns the strokes it was made of: until its back end has
-// run, the next input waits (the system holds the strokes, so they would
-// otherwise join the queued request and be cleared by it).
+// A queued request carries its finished input (the lattice of its strokes)
+// away from the system: the next input is written at once, and no call of
+// the client waits for a back end or for the client's answer to the context
+// notification that the delivery thread sends meanwhile.
 #pragma once
 
 #include <array>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,7 +72,6 @@ class CPenRecognizer final : public CRecognizer {
   VokStatus EnumGesture(std::int32_t index, vok::GestureTemplate* record);
 
   void Recognize(VokRequest& request) override;
-  void FreeRequest(VokRequest* request) override;
 
   const vok::CHRecognitionSystem& system() const { return *system_; }
 
@@ -80,8 +79,6 @@ class CPenRecognizer final : public CRecognizer {
   explicit CPenRecognizer(const ControllerContext& context);
   bool SetUp(const std::string& conversion_table);
   void LoadModels(const vok::Resources& resources);
-  // Waits until no queued request holds the system's strokes.
-  void WaitIdle(std::unique_lock<std::mutex>& lock);
   // Posts a template's text (gesture or punctuation) as the answer.
   void PostTemplateText(std::uint32_t kind, const std::string& text);
   void DropStrokes();
@@ -89,13 +86,10 @@ class CPenRecognizer final : public CRecognizer {
   ControllerContext context_;
   std::unique_ptr<vok::HwrCodeConversion> conversion_;
   std::unique_ptr<vok::CHRecognitionSystem> system_;
-  std::condition_variable idle_;
   std::array<std::uint32_t, 4> latched_{};
   std::uint32_t held_strokes_ = 0;
   std::uint32_t sequence_ = 0;
   bool answered_ = true;
-  bool queued_ = false;
-  std::uint32_t queued_sequence_ = 0;
 };
 
 }  // namespace vok::api

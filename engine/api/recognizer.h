@@ -29,6 +29,8 @@ inline constexpr std::uint32_t kKeyConversionPriority = 99;
 inline constexpr std::uint32_t kPerKeyPriority = 98;
 
 struct VokRequest {
+  virtual ~VokRequest() = default;
+
   std::uint8_t option = 1;          // 0 only for the per-key keyboard requests
   std::uint8_t rescoring = 0;       // rescoring wanted
   std::uint8_t context_switch = 0;  // pen 0x2000 / keyboard 0x3000 as latched

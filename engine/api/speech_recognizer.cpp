@@ -94,9 +94,11 @@ VokStatus CSpeechRecognizer::SetUp(AudioDevices devices, const std::string& wave
 void CSpeechRecognizer::Shutdown() {
   stop_.store(true);
   SetWork();
+  // The capture ends first: a search that reads the utterance being
+  // recorded waits for its end.
+  if (audio_) audio_->Stop();
   EndRecognitionThread();
   StopLevelTimer();
-  if (audio_) audio_->Stop();
   std::lock_guard lock(state_mutex_);
   listening_ = false;
 }
@@ -124,6 +126,7 @@ bool CSpeechRecognizer::TakeWork() {
   std::unique_lock lock(work_mutex_);
   work_signal_.wait(lock, [this] { return work_ || stop_.load(); });
   work_ = false;
+  turns_.fetch_add(1);
   return !stop_.load();
 }
 
@@ -158,22 +161,20 @@ VokStatus CSpeechRecognizer::Listen(bool on) {
   if (on) {
     if (!audio_->Start()) return kVokInternalFailure;
     listening_ = true;
-    level_switch_ = parameters_.speech(1) != 0;
     JoinEndedThread();
     if (!thread_) {
       thread_ending_ = false;
       thread_ = StartWorkerThread([this] { RecognitionLoop(); }, true);
     }
     SetWork();
-    if (level_switch_) StartLevelTimer();
+    if (LevelSwitch()) StartLevelTimer();
     return kVokOk;
   }
   listening_ = false;
-  const bool levels = level_switch_;
   lock.unlock();
   StopLevelTimer();
   audio_->Stop();
-  if (levels) context_.notifier.Post(kNotifyInputLevel, 0, 0, false);
+  if (LevelSwitch()) context_.notifier.Post(kNotifyInputLevel, 0, 0, false);
   // A thread waiting for its turn sees that listening ended.
   SetWork();
   return kVokOk;
@@ -219,6 +220,9 @@ void CSpeechRecognizer::LevelLoop() {
   std::unique_lock lock(timer_mutex_);
   while (!timer_signal_.wait_for(lock, std::chrono::milliseconds(kLevelMilliseconds),
                                  [this] { return timer_stop_; })) {
+    // The switch as it is now: turned off while listening, it stops the
+    // levels.
+    if (!LevelSwitch()) continue;
     const auto level = static_cast<std::uintptr_t>(static_cast<std::uint32_t>(audio_->InputLevel()));
     context_.notifier.Post(kNotifyInputLevel, level, 0, false);
   }
@@ -251,12 +255,12 @@ void CSpeechRecognizer::RecognitionLoop() {
         RecognizeUtterance(audio_->FirstUnread());
         break;
       }
+      // Listening goes on while the capture runs or utterances wait: a look
+      // again 389 ms later. Otherwise (a wave file that has ended, listening
+      // stopped) the thread waits for its next turn, which starting or
+      // stopping listening, a new input file or shut-down gives it.
       const bool goes_on = listening() && (audio_->running() || audio_->UnreadUtterances() > 0);
-      if (!goes_on || !Idle()) {
-        // Back to the start: the thread waits for its next turn.
-        SetWork();
-        break;
-      }
+      if (!goes_on || !Idle()) break;
     }
   }
   context_.notifier.Post(kNotifyListeningEnded, 1, 0, true);

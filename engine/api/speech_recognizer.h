@@ -106,6 +106,9 @@ class CSpeechRecognizer final : public CRecognizer, public DictationBeams {
   bool listening();
   // True while a recognition thread runs.
   bool recognizing();
+  // The turns the recognition thread has taken (each a take of the work
+  // event) since the recognizer was made.
+  std::uint64_t turns() const { return turns_.load(); }
   CAudioSession& audio() { return *audio_; }
   // The wave file as input (null: the device again).
   VokStatus SelectInputFile(const char* path);
@@ -195,6 +198,8 @@ class CSpeechRecognizer final : public CRecognizer, public DictationBeams {
   // The pronunciation an item edit adds ("DA3-KAI1").
   VokStatus Pronunciation(const ItemEdit& edit, std::string* pronunciation);
 
+  // Parameter 0x1001 as it is now.
+  bool LevelSwitch() const { return parameters_.speech(1) != 0; }
   void StartLevelTimer();
   void StopLevelTimer();
   void LevelLoop();
@@ -212,7 +217,6 @@ class CSpeechRecognizer final : public CRecognizer, public DictationBeams {
 
   std::mutex state_mutex_;
   bool listening_ = false;
-  bool level_switch_ = false;  // parameter 0x1001 as latched when listening started
   std::unique_ptr<WorkerThread> thread_;
   bool thread_ending_ = false;
   std::vector<ItemEdit> pending_edits_;
@@ -224,6 +228,7 @@ class CSpeechRecognizer final : public CRecognizer, public DictationBeams {
   std::condition_variable work_signal_;
   bool work_ = true;
   std::atomic<bool> stop_{false};
+  std::atomic<std::uint64_t> turns_{0};
 
   std::mutex timer_mutex_;
   std::condition_variable timer_signal_;

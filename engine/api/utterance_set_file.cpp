@@ -1,5 +1,6 @@
 #include "engine/api/utterance_set_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -26,6 +27,8 @@ CUtteranceSetFile::~CUtteranceSetFile() { Close(); }
 void CUtteranceSetFile::Close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
+  if (opened_) WriteHeaderBack();
+  opened_ = false;
   table_.clear();
   first_lines_ = CLineIndex();
   second_lines_ = CLineIndex();
@@ -38,14 +41,17 @@ bool CUtteranceSetFile::ReadAt(std::uint64_t offset, void* out, std::size_t size
          std::fread(out, 1, size, file_) == size;
 }
 
+bool CUtteranceSetFile::OpenFile() {
+  file_ = std::fopen(path_.c_str(), "r+b");
+  if (file_ == nullptr) return false;
+  file_size_ = SizeOf(file_);
+  return ReadAt(0, file_header_.data(), file_header_.size());
+}
+
 VokStatus CUtteranceSetFile::Open(const std::string& path) {
   Close();
-  file_ = std::fopen(path.c_str(), "rb");
-  if (file_ == nullptr) return kVokFileMissing;
-  file_size_ = SizeOf(file_);
-  std::uint8_t bytes[kUtteranceSetHeaderBytes];
-  const auto header =
-      ReadAt(0, bytes, sizeof bytes) ? ReadAnyUtteranceSetHeader(bytes, &length_unit_) : std::nullopt;
+  path_ = path;
+  const auto header = OpenFile() ? ReadAnyUtteranceSetHeader(file_header_, &length_unit_) : std::nullopt;
   if (!header) {
     Close();
     return kVokFileMissing;
@@ -55,15 +61,35 @@ VokStatus CUtteranceSetFile::Open(const std::string& path) {
     // Windows replaces no file that is open: the upgrade works on the closed
     // file, which is then opened again, upgraded or as it was.
     std::fclose(file_);
+    file_ = nullptr;
     const bool upgraded = Upgrade(path);
-    file_ = std::fopen(path.c_str(), "rb");
-    if (file_ == nullptr) return kVokFileMissing;
-    file_size_ = SizeOf(file_);
+    if (!OpenFile()) {
+      Close();
+      return kVokFileMissing;
+    }
     if (upgraded) length_unit_ = 1;
   }
   const VokStatus status = Load();
-  if (status != kVokOk) Close();
-  return status;
+  if (status != kVokOk) {
+    Close();
+    return status;
+  }
+  opened_ = true;
+  return kVokOk;
+}
+
+void CUtteranceSetFile::WriteHeaderBack() {
+  // A file left in its older layout keeps its header: the current one would
+  // not describe its records.
+  if (length_unit_ != 1) return;
+  const std::vector<std::uint8_t> header = EncodeUtteranceSetHeader(header_);
+  if (std::equal(header.begin(), header.end(), file_header_.begin())) return;
+  // As a new file that replaces the old one: a write that fails leaves the
+  // file as it was.
+  auto image = platform::ReadWholeFile(path_);
+  if (!image || image->size() < header.size()) return;
+  std::memcpy(image->data(), header.data(), header.size());
+  platform::WriteWholeFile(path_, *image);
 }
 
 VokStatus CUtteranceSetFile::Load() {

@@ -4,14 +4,18 @@
 // utterance records {unused u32, length u32, data, then two texts as a u32
 // byte count and the bytes}.
 //
-// The file is opened read-only. A file of an older version is upgraded once:
-// a whole upgraded copy (current header with the file's own counts, every
-// record's length in bytes) is written beside it and replaces it; when that
-// cannot be done the file stays as it was and is read in its old form.
-// Counts, offsets, lengths and text sizes are checked against the file and
-// the caller's buffers before anything is read.
+// The file is opened for reading and update ("r+b": a file that cannot be
+// written is refused). A file of an older version is upgraded once: a whole
+// upgraded copy (current header with the file's own counts, every record's
+// length in bytes) is written beside it and replaces it; when that cannot
+// be done the file stays as it was and is read in its old form. At close
+// the header as held (its counts clamped to the first text block's kept
+// lines) goes back to the file, the same way, when it differs from the
+// file's. Counts, offsets, lengths and text sizes are checked against the
+// file and the caller's buffers before anything is read.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -35,9 +39,11 @@ class CUtteranceSetFile {
   CUtteranceSetFile(const CUtteranceSetFile&) = delete;
   CUtteranceSetFile& operator=(const CUtteranceSetFile&) = delete;
 
-  // kVokOk; kVokFileMissing when the file cannot be opened, its version is
-  // unknown, or its header, table or text blocks do not fit in it.
+  // kVokOk; kVokFileMissing when the file cannot be opened for update, its
+  // version is unknown, or its header, table or text blocks do not fit in
+  // it.
   VokStatus Open(const std::string& path);
+  // Writes the header back (an upgraded file only) and closes.
   void Close();
   void Rewind() { current_ = -1; }
 
@@ -67,8 +73,16 @@ class CUtteranceSetFile {
   bool ReadBlock(std::int64_t offset, std::int32_t size, CLineIndex* index);
   std::uint32_t FrameBytes() const;
 
+  // Opens the file for update and reads its header bytes.
+  bool OpenFile();
+  void WriteHeaderBack();
+
   std::FILE* file_ = nullptr;
+  std::string path_;
   std::uint64_t file_size_ = 0;
+  // The header as the file holds it, and whether the file was taken.
+  std::array<std::uint8_t, kUtteranceSetHeaderBytes> file_header_{};
+  bool opened_ = false;
   UtteranceSetHeader header_;
   std::vector<std::uint32_t> table_;
   CLineIndex first_lines_;

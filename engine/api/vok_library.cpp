@@ -48,7 +48,7 @@ VokLibrary::VokLibrary(const LibraryEnvironment& environment)
       notifier_(environment.windows, environment.sleep) {}
 
 VokLibrary::~VokLibrary() {
-  if (started_) Destroy();
+  if (started()) Destroy();
 }
 
 VokStatus VokLibrary::EnsureUserList() {
@@ -76,70 +76,96 @@ VokStatus VokLibrary::ReadCurrentUser() {
   return status;
 }
 
-RecognizerPresence VokLibrary::Presence() const {
+RecognizerPresence VokLibrary::Presence(const EngineGate::Pass& pass) const {
   RecognizerPresence presence;
-  presence.started = started_;
-  presence.pen = started_ && engine_->pen != nullptr;
-  presence.keyboard = started_ && engine_->keyboard != nullptr;
-  presence.speech = started_ && engine_->speech != nullptr;
+  presence.started = static_cast<bool>(pass);
+  presence.pen = pass && engine_->pen != nullptr;
+  presence.keyboard = pass && engine_->keyboard != nullptr;
+  presence.speech = pass && engine_->speech != nullptr;
   presence.dictation = presence.speech && engine_->speech->dictation();
   return presence;
 }
 
-std::string VokLibrary::PrefsPath() const {
+std::string VokLibrary::PrefsPath() {
+  std::lock_guard<std::mutex> lock(users_mutex_);
   return current_user_ ? std::string(current_user_->path) + "/Prefs" : std::string();
+}
+
+std::optional<VokUserRecord> VokLibrary::current_user() {
+  std::lock_guard<std::mutex> lock(users_mutex_);
+  return current_user_;
+}
+
+bool VokLibrary::holds_user_list() {
+  std::lock_guard<std::mutex> lock(users_mutex_);
+  return users_ != nullptr;
 }
 
 VokStatus VokLibrary::InitializeEx(std::uint32_t flags) {
   std::lock_guard<std::mutex> lock(lifecycle_mutex_);
-  if (started_) return kVokOk;
+  if (started()) return kVokOk;
   VokStatus status = kVokOk;
+  std::optional<VokUserRecord> user;
   const auto data = folders_.FolderPath(kDataFolder);
   const auto users = folders_.FolderPath(kUsersFolder);
   if (!data || !users || !platform::IsFolder(*data) || !platform::IsFolder(*users)) {
     status = kVokFolderMissing;
   } else {
+    std::lock_guard<std::mutex> users_lock(users_mutex_);
     users_.reset();
     status = EnsureUserList();
     if (status == kVokOk) status = ReadCurrentUser();
-    if (status == kVokOk) status = BuildEngine(flags);
+    user = current_user_;
   }
   if (status == kVokOk) {
-    started_ = true;
-    speaker_ = 0;
+    engine_ = BuildEngine(*user, flags, &status);
+    // A set-up that failed is torn down as shut-down tears an engine down:
+    // the user list goes too.
+    if (status != kVokOk) {
+      std::lock_guard<std::mutex> users_lock(users_mutex_);
+      users_.reset();
+    }
+  }
+  if (status == kVokOk) {
+    {
+      std::lock_guard<std::mutex> users_lock(users_mutex_);
+      speaker_ = 0;
+    }
     SharedSection().instance_count.fetch_add(1);
+    gate_.Open();
   }
   parameters_.WriteDefaults();
   return status;
 }
 
-VokStatus VokLibrary::BuildEngine(std::uint32_t flags) {
-  engine_.reset(new (std::nothrow) CEngine);
-  if (!engine_) return kVokOutOfMemory;
-  VokStatus status = kVokOk;
+std::unique_ptr<CEngine> VokLibrary::BuildEngine(const VokUserRecord& user, std::uint32_t flags,
+                                                 VokStatus* status) {
+  std::unique_ptr<CEngine> engine(new (std::nothrow) CEngine);
+  if (!engine) {
+    *status = kVokOutOfMemory;
+    return nullptr;
+  }
   try {
-    status = SetUpEngine(*engine_, flags);
+    *status = SetUpEngine(*engine, user, flags);
   } catch (const std::bad_alloc&) {
-    status = kVokOutOfMemory;
+    *status = kVokOutOfMemory;
   } catch (...) {
-    status = kVokInternalFailure;
+    *status = kVokInternalFailure;
   }
+  if (*status == kVokOk) return engine;
   // Only what was built is torn down.
-  if (status != kVokOk) {
-    vok::SetLogResources(nullptr);
-    engine_.reset();
-  }
-  return status;
+  vok::SetLogResources(nullptr);
+  return nullptr;
 }
 
-VokStatus VokLibrary::SetUpEngine(CEngine& engine, std::uint32_t flags) {
-  const auto dialect = static_cast<std::int32_t>(current_user_->dialect);
+VokStatus VokLibrary::SetUpEngine(CEngine& engine, const VokUserRecord& user, std::uint32_t flags) {
+  const auto dialect = static_cast<std::int32_t>(user.dialect);
   const auto data_folder = folders_.FilePath(-1, dialect);
   if (!data_folder) return kVokFolderMissing;
   // One store for the whole engine: its defaults with the dialect folder's
   // own settings over them.
   engine.resources = std::make_unique<vok::Resources>();
-  WriteEngineDefaults(*engine.resources, folders_, current_user_->dialect, current_user_->script);
+  WriteEngineDefaults(*engine.resources, folders_, user.dialect, user.script);
   MergeFolderResources(*engine.resources, *data_folder);
   // The message printer's verbosity is the store's System.Verbosity.
   vok::SetLogResources(engine.resources.get());
@@ -157,10 +183,15 @@ VokStatus VokLibrary::SetUpEngine(CEngine& engine, std::uint32_t flags) {
   engine.script_converter = MakeScriptConverter(*engine.resources);
   // The data set's own defaults (they take back the lexicon keys that
   // pointed the converter at its files), the dialect's settings over them.
-  WriteSharedDataDefaults(*engine.resources, current_user_->path, *data_folder, speaker_);
+  std::uint32_t speaker = 0;
+  {
+    std::lock_guard<std::mutex> lock(users_mutex_);
+    speaker = speaker_;
+  }
+  WriteSharedDataDefaults(*engine.resources, user.path, *data_folder, speaker);
   MergeFolderResources(*engine.resources, *data_folder);
   engine.data = std::make_unique<CEngineData>();
-  const VokStatus loaded = engine.data->Load(current_user_->path, *data_folder, *engine.resources,
+  const VokStatus loaded = engine.data->Load(user.path, *data_folder, *engine.resources,
                                              engine.backend->core(), engine.backend->page());
   if (loaded != kVokOk) return loaded;
   engine.backend->SetLexicon(engine.data->lexicon());
@@ -168,7 +199,7 @@ VokStatus VokLibrary::SetUpEngine(CEngine& engine, std::uint32_t flags) {
   // The cache model sizes itself on the core model's words, which the
   // lexicon brought.
   engine.backend->InitCacheLM(*engine.resources);
-  return BuildRecognizers(engine, flags);
+  return BuildRecognizers(engine, user, flags);
 }
 
 // The converter reads the engine's store, in which its files in the "Data"
@@ -181,7 +212,7 @@ std::unique_ptr<vok::CPCSystem> VokLibrary::MakeScriptConverter(vok::Resources& 
   return std::make_unique<vok::CPCSystem>(resources);
 }
 
-VokStatus VokLibrary::BuildRecognizers(CEngine& engine, std::uint32_t flags) {
+VokStatus VokLibrary::BuildRecognizers(CEngine& engine, const VokUserRecord& user, std::uint32_t flags) {
   const ControllerContext context{engine, notifier_, records_};
   VokStatus status = kVokOk;
   if ((flags & kKeyboardRecognizerFlag) != 0) {
@@ -196,7 +227,7 @@ VokStatus VokLibrary::BuildRecognizers(CEngine& engine, std::uint32_t flags) {
   }
   if ((flags & (kDictationFlag | kCommandGrammarsFlag)) != 0) {
     char wave_folder[kWavePathBytes] = {};
-    if (GetUserWavePath(current_user_->path, wave_folder) != kVokOk) return kVokFileMissing;
+    if (GetUserWavePath(user.path, wave_folder) != kVokOk) return kVokFileMissing;
     engine.speech = CSpeechRecognizer::Create(
         context, parameters_, audio_devices_(), wave_folder, (flags & kDictationFlag) != 0,
         [this] {
@@ -212,48 +243,59 @@ VokStatus VokLibrary::BuildRecognizers(CEngine& engine, std::uint32_t flags) {
 
 std::uint32_t VokLibrary::Destroy() {
   std::lock_guard<std::mutex> lock(lifecycle_mutex_);
+  // From here every call finds the engine not started; the calls that found
+  // it started end first.
+  const bool was_started = gate_.Close();
   notifier_.SetStopping(true);
   if (engine_) vok::SetLogResources(nullptr);
   engine_.reset();
   notifier_.SetStopping(false);
-  users_.reset();
-  const bool was_started = started_.exchange(false);
+  {
+    std::lock_guard<std::mutex> users_lock(users_mutex_);
+    users_.reset();
+  }
   return was_started ? DecrementShared() : SharedSection().instance_count.load();
 }
 
 void VokLibrary::AbandonAtProcessExit() {
-  if (started_.exchange(false)) DecrementShared();
+  if (gate_.Abandon()) DecrementShared();
 }
 
-DictationBeams* VokLibrary::Beams() const { return started_ ? engine_->speech.get() : nullptr; }
+DictationBeams* VokLibrary::Beams(const EngineGate::Pass& pass) const {
+  return pass ? engine_->speech.get() : nullptr;
+}
 
 VokStatus VokLibrary::SetParam(std::uint32_t id, std::uint32_t value) {
-  return parameters_.Set(id, value, Presence(), Beams());
+  const EngineGate::Pass pass = gate_.Enter();
+  return parameters_.Set(id, value, Presence(pass), Beams(pass));
 }
 
 VokStatus VokLibrary::GetParam(std::uint32_t id, std::uint32_t* value) {
-  return parameters_.Get(id, value, Presence(), Beams());
+  const EngineGate::Pass pass = gate_.Enter();
+  return parameters_.Get(id, value, Presence(pass), Beams(pass));
 }
 
 VokStatus VokLibrary::SetNotification(platform::WindowHandle window) {
-  if (!started_) return kVokNotStarted;
+  if (!started()) return kVokNotStarted;
   if (!notifier_.windows().IsWindow(window)) return kVokNoWindow;
   notifier_.SetWindow(window);
   return kVokOk;
 }
 
 VokStatus VokLibrary::GetNumUsers(std::uint32_t* count) {
-  if (!started_) return kVokNotStarted;
+  if (!started()) return kVokNotStarted;
   if (count == nullptr) return kVokBadArgument;
+  std::lock_guard<std::mutex> lock(users_mutex_);
   *count = users_ ? static_cast<std::uint32_t>(users_->users().size()) : 0;
   return kVokOk;
 }
 
 VokStatus VokLibrary::GetUsers(std::uint32_t* count, VokUserRecord* users) {
-  if (!started_) return kVokNotStarted;
+  if (!started()) return kVokNotStarted;
   if (count == nullptr) return kVokBadArgument;
   const std::uint32_t capacity = *count;
   *count = 0;
+  std::lock_guard<std::mutex> lock(users_mutex_);
   if (users_ == nullptr || users == nullptr) return kVokOk;
   for (const VokUserRecord& record : users_->users()) {
     if (*count >= capacity) break;
@@ -263,11 +305,11 @@ VokStatus VokLibrary::GetUsers(std::uint32_t* count, VokUserRecord* users) {
 }
 
 VokStatus VokLibrary::GetCurrentUserInfo(VokUserRecord* user) {
-  if (!started_) return kVokNotStarted;
+  if (!started()) return kVokNotStarted;
   if (user == nullptr) return kVokBadArgument;
   // The user the registry names now, which another process may have
   // changed; the running engine keeps the user it started with.
-  std::lock_guard<std::mutex> lock(lifecycle_mutex_);
+  std::lock_guard<std::mutex> lock(users_mutex_);
   return RegisteredUser(user);
 }
 
@@ -278,7 +320,8 @@ VokStatus VokLibrary::SetCurrentUserChecked(const char* name) {
 
 VokStatus VokLibrary::SetCurrentUser(const char* name) {
   std::lock_guard<std::mutex> lock(lifecycle_mutex_);
-  if (started_) return kVokUserLocked;
+  if (started()) return kVokUserLocked;
+  std::lock_guard<std::mutex> users_lock(users_mutex_);
   EnsureUserList();
   if (name == nullptr || users_->Find(name) == nullptr) return kVokUnknownUser;
   if (registry_.WriteCurrentUserName(name) != kVokOk) return kVokUnknownUser;
@@ -286,14 +329,14 @@ VokStatus VokLibrary::SetCurrentUser(const char* name) {
 }
 
 VokStatus VokLibrary::UpdateUsers() {
-  std::lock_guard<std::mutex> lock(lifecycle_mutex_);
+  std::lock_guard<std::mutex> lock(users_mutex_);
   if (!users_) return EnsureUserList();
   return users_->Scan();
 }
 
 VokStatus VokLibrary::GetNumInstalledDialects(std::uint32_t* count) {
   if (count == nullptr) return kVokBadArgument;
-  std::lock_guard<std::mutex> lock(lifecycle_mutex_);
+  std::lock_guard<std::mutex> lock(users_mutex_);
   EnsureUserList();
   *count = static_cast<std::uint32_t>(users_->dialects().size());
   return kVokOk;
@@ -301,7 +344,7 @@ VokStatus VokLibrary::GetNumInstalledDialects(std::uint32_t* count) {
 
 VokStatus VokLibrary::GetInstalledDialects(std::uint32_t* count, std::uint32_t* dialects) {
   if (count == nullptr || dialects == nullptr) return kVokBadArgument;
-  std::lock_guard<std::mutex> lock(lifecycle_mutex_);
+  std::lock_guard<std::mutex> lock(users_mutex_);
   EnsureUserList();
   const std::uint32_t capacity = *count;
   *count = 0;
@@ -317,7 +360,7 @@ std::uint32_t VokLibrary::GetNumInstalledDialectsEx(const std::int32_t* data_fol
   for (std::size_t i = 0; data_folders != nullptr && data_folders[i] != -1 && i < 40; ++i) {
     required.push_back(data_folders[i]);
   }
-  std::lock_guard<std::mutex> lock(lifecycle_mutex_);
+  std::lock_guard<std::mutex> lock(users_mutex_);
   EnsureUserList();
   const std::size_t count = users_->RebuildDialects(required);
   users_->Scan();
@@ -410,34 +453,37 @@ VokStatus VokLibrary::GetBestSpeechFile(char* buffer, std::uint32_t size) {
 VokStatus VokLibrary::ConvertScript(const char* source, std::uint32_t source_script, char* destination,
                                     std::uint32_t destination_script) {
   constexpr std::uint32_t kSimplified = 2, kTraditional = 4;
-  if (!started_) return kVokNotStarted;
-  if (source == nullptr || destination == nullptr) return kVokBadArgument;
-  if (source_script == destination_script) {
-    std::memmove(destination, source, std::strlen(source) + 1);
+  return WithEngine(kVokNotStarted, [&](CEngine& engine) {
+    if (source == nullptr || destination == nullptr) return kVokBadArgument;
+    if (source_script == destination_script) {
+      std::memmove(destination, source, std::strlen(source) + 1);
+      return kVokOk;
+    }
+    const bool to_traditional = source_script == kSimplified && destination_script == kTraditional;
+    const bool to_simplified = source_script == kTraditional && destination_script == kSimplified;
+    if (!to_traditional && !to_simplified) return kVokBadScriptPair;
+    vok::CPCSystem* converter = engine.script_converter.get();
+    if (converter == nullptr) return kVokInternalFailure;
+    std::string converted;
+    {
+      std::lock_guard<std::mutex> lock(engine.script_mutex);
+      const int result = to_traditional ? converter->ConvertText(source, &converted)
+                                        : converter->MapText(source, &converted);
+      if (result != 0) return kVokInternalFailure;
+    }
+    if (converted.size() > std::strlen(source)) return kVokInternalFailure;
+    std::memcpy(destination, converted.c_str(), converted.size() + 1);
     return kVokOk;
-  }
-  const bool to_traditional = source_script == kSimplified && destination_script == kTraditional;
-  const bool to_simplified = source_script == kTraditional && destination_script == kSimplified;
-  if (!to_traditional && !to_simplified) return kVokBadScriptPair;
-  vok::CPCSystem* converter = engine_->script_converter.get();
-  if (converter == nullptr) return kVokInternalFailure;
-  std::string converted;
-  {
-    std::lock_guard<std::mutex> lock(engine_->script_mutex);
-    const int result =
-        to_traditional ? converter->ConvertText(source, &converted) : converter->MapText(source, &converted);
-    if (result != 0) return kVokInternalFailure;
-  }
-  if (converted.size() > std::strlen(source)) return kVokInternalFailure;
-  std::memcpy(destination, converted.c_str(), converted.size() + 1);
-  return kVokOk;
+  });
 }
 
 VokStatus VokLibrary::PronToHomophonesEx(const char* pronunciation, const char** homophones) {
-  if (!started_ || !engine_->homophones) return kVokNotStarted;
-  if (pronunciation == nullptr || homophones == nullptr) return kVokBadArgument;
-  *homophones = engine_->homophones->Find(pronunciation);
-  return *homophones != nullptr ? kVokOk : kVokTextRefused;
+  return WithEngine(kVokNotStarted, [&](CEngine& engine) {
+    if (!engine.homophones) return kVokNotStarted;
+    if (pronunciation == nullptr || homophones == nullptr) return kVokBadArgument;
+    *homophones = engine.homophones->Find(pronunciation);
+    return *homophones != nullptr ? kVokOk : kVokTextRefused;
+  });
 }
 
 VokStatus VokLibrary::PronToHomophones(const char* pronunciation, std::uint16_t* first,
@@ -451,7 +497,7 @@ VokStatus VokLibrary::PronToHomophones(const char* pronunciation, std::uint16_t*
 
 VokStatus VokLibrary::LaunchTool(std::int32_t tool, const char* arguments, bool suspended,
                                  platform::ProcessInformation* information) {
-  if (!started_) return kVokNotStarted;
+  if (!started()) return kVokNotStarted;
   if (tool < 1 || tool > 5 || information == nullptr) return kVokBadArgument;
   const auto code = folders_.FolderPath(kCodeFolder);
   if (!code) return kVokFolderMissing;
@@ -467,20 +513,22 @@ VokStatus VokLibrary::LaunchTool(std::int32_t tool, const char* arguments, bool 
 }
 
 std::uint32_t VokLibrary::GetNumPendingResults() {
-  if (!started_ || !engine_->queue) return 0;
-  std::uint32_t pending = engine_->queue->pending_count();
-  if (engine_->speech) pending += engine_->speech->pending_utterances();
-  if (engine_->pen && engine_->pen->HoldsStrokes()) ++pending;
-  if (engine_->keyboard && engine_->keyboard->HoldsKeys()) ++pending;
-  return pending;
+  return WithEngine(0u, [](CEngine& engine) {
+    std::uint32_t pending = engine.queue ? engine.queue->pending_count() : 0;
+    if (engine.speech) pending += engine.speech->pending_utterances();
+    if (engine.pen && engine.pen->HoldsStrokes()) ++pending;
+    if (engine.keyboard && engine.keyboard->HoldsKeys()) ++pending;
+    return pending;
+  });
 }
 
 VokStatus VokLibrary::ClearPendingResults() {
-  if (!started_) return kVokNotStarted;
-  if (engine_->keyboard) engine_->keyboard->DropKeys();
-  if (engine_->speech) engine_->speech->audio().Clear();
-  engine_->queue->Clear();
-  return kVokOk;
+  return WithEngine(kVokNotStarted, [](CEngine& engine) {
+    if (engine.keyboard) engine.keyboard->DropKeys();
+    if (engine.speech) engine.speech->audio().Clear();
+    engine.queue->Clear();
+    return kVokOk;
+  });
 }
 
 }  // namespace vok::api

@@ -4,7 +4,6 @@
 // audio levels, best speech model, homophones and tools.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -14,6 +13,7 @@
 #include "engine/api/audio_session.h"
 #include "engine/api/data_folders.h"
 #include "engine/api/engine.h"
+#include "engine/api/engine_gate.h"
 #include "engine/api/engine_registry.h"
 #include "engine/api/notifier.h"
 #include "engine/api/parameters.h"
@@ -55,7 +55,16 @@ class VokLibrary {
   // The process ends with the engine started: give back its place in the
   // shared count, lock nothing, join nothing.
   void AbandonAtProcessExit();
-  bool started() const { return started_; }
+  bool started() const { return gate_.open(); }
+
+  // Runs `call` on the started engine, which stays in place until it
+  // returns; `not_started` before start-up and once shut-down has begun.
+  template <typename Result, typename Call>
+  Result WithEngine(Result not_started, Call call) {
+    const EngineGate::Pass pass = gate_.Enter();
+    if (!pass) return not_started;
+    return call(*engine_);
+  }
 
   VokStatus SetParam(std::uint32_t id, std::uint32_t value);
   VokStatus GetParam(std::uint32_t id, std::uint32_t* value);
@@ -144,6 +153,8 @@ class VokLibrary {
   VokStatus SRFinishCommandGrammar(std::int32_t grammar);
   VokStatus SRGetConfidence(std::int32_t command, std::uint16_t* confidence);
   VokStatus SRChangeSpeaker();
+  // Stores the value into the caller's word (kVokBadArgument for none).
+  VokStatus SRSetGrammar(std::int32_t* target, std::int32_t value);
   // -1 without the speech recognizer.
   VokStatus SetWavFileInput(const char* path);
   VokStatus IsValidWavFile(const char* path);
@@ -160,39 +171,44 @@ class VokLibrary {
   VokStatus DeleteGrammar(std::int32_t id);
   VokStatus NewDataFolderGrammar(std::int32_t folder, std::int32_t* id);
 
-  // What a recognizer flag asks of an engine without that recognizer.
-  VokStatus NeedsGrammarManager() const { return started_ ? kVokNoGrammarManager : kVokNotStarted; }
-
   ResultRecords& records() { return records_; }
   CNotifier& notifier() { return notifier_; }
   EngineParameters& parameters() { return parameters_; }
   DataFolders& folders() { return folders_; }
+  // For a caller that starts and ends the engine on its own thread (the
+  // tests); the workers go through WithEngine.
   CEngine* engine() { return engine_.get(); }
-  const std::optional<VokUserRecord>& current_user() const { return current_user_; }
-  std::uint32_t speaker() const { return speaker_; }
+  std::optional<VokUserRecord> current_user();
+  // Whether the user list is loaded (start-up loads it, shut-down and a
+  // failed start-up let it go).
+  bool holds_user_list();
 
  private:
+  // For the holder of the users lock.
   VokStatus EnsureUserList();
   // The record of the user that the registry value "User" names.
   VokStatus RegisteredUser(VokUserRecord* user);
   // Makes that user the current one (none on failure).
   VokStatus ReadCurrentUser();
-  VokStatus BuildEngine(std::uint32_t flags);
-  VokStatus SetUpEngine(CEngine& engine, std::uint32_t flags);
+  // The engine of the current user; null with the status on failure.
+  std::unique_ptr<CEngine> BuildEngine(const VokUserRecord& user, std::uint32_t flags, VokStatus* status);
+  VokStatus SetUpEngine(CEngine& engine, const VokUserRecord& user, std::uint32_t flags);
   // The script converter of the "Data" folder; null without its character
   // map.
   std::unique_ptr<vok::CPCSystem> MakeScriptConverter(vok::Resources& resources);
-  RecognizerPresence Presence() const;
+  // What the holder of `pass` finds started.
+  RecognizerPresence Presence(const EngineGate::Pass& pass) const;
   // The speech recognizer's dictation beams; null without one.
-  DictationBeams* Beams() const;
-  VokStatus BuildRecognizers(CEngine& engine, std::uint32_t flags);
+  DictationBeams* Beams(const EngineGate::Pass& pass) const;
+  VokStatus BuildRecognizers(CEngine& engine, const VokUserRecord& user, std::uint32_t flags);
+  VokStatus ExpandGrammar(CEngine& engine, std::int32_t id);
   template <typename Call>
   VokStatus WithPen(Call call);
   template <typename Call>
   VokStatus WithKeyboard(Call call);
   template <typename Call>
   VokStatus WithSpeech(VokStatus missing, Call call);
-  std::string PrefsPath() const;
+  std::string PrefsPath();
   // Runs a lexicon call under the lexicon lock; kVokNotStarted before
   // start-up.
   template <typename Call>
@@ -209,13 +225,18 @@ class VokLibrary {
   ResultRecords records_;
   CNotifier notifier_;
   EngineParameters parameters_;
+  // Start-up and shut-down, one at a time.
   std::mutex lifecycle_mutex_;
+  // The user list, the current user and the speaker word; taken after the
+  // lifecycle lock, never while waiting for the gate.
+  std::mutex users_mutex_;
   std::unique_ptr<CUserList> users_;
   std::optional<VokUserRecord> current_user_;
+  std::uint32_t speaker_ = 0;
+  // Open while the engine is started.
+  EngineGate gate_;
   std::unique_ptr<CEngine> engine_;
   std::mutex lexicon_mutex_;
-  std::atomic<bool> started_{false};
-  std::uint32_t speaker_ = 0;
   std::function<AudioDevices()> audio_devices_ = SystemAudioDevices;
 };
 

@@ -6,9 +6,9 @@ namespace vok::api {
 
 template <typename Call>
 VokStatus VokLibrary::WithKeyboard(Call call) {
-  if (!started_) return kVokNotStarted;
-  if (!engine_->keyboard) return kVokNoPenOrKeyboardRecognizer;
-  return call(*engine_->keyboard);
+  return WithEngine(kVokNotStarted, [&](CEngine& engine) {
+    return engine.keyboard ? call(*engine.keyboard) : kVokNoPenOrKeyboardRecognizer;
+  });
 }
 
 VokStatus VokLibrary::KRProcessKey(std::uint32_t key) {

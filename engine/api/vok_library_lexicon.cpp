@@ -26,17 +26,19 @@ constexpr std::uint32_t kNoSequence = 0xFFFFFFFFu;
 
 template <typename Call>
 VokStatus VokLibrary::WithLexicon(Call call) {
-  std::lock_guard<std::mutex> lock(lexicon_mutex_);
-  if (!started_ || !engine_ || !engine_->data || !engine_->data->lexicon()) return kVokNotStarted;
-  // The recognizers' back ends read the same lexicon.
-  std::lock_guard<std::mutex> language(engine_->language_mutex);
-  LexiconCalls calls(*engine_->data);
-  return call(calls);
+  return WithEngine(kVokNotStarted, [&](CEngine& engine) {
+    std::lock_guard<std::mutex> lock(lexicon_mutex_);
+    if (!engine.data || !engine.data->lexicon()) return kVokNotStarted;
+    // The recognizers' back ends read the same lexicon.
+    std::lock_guard<std::mutex> language(engine.language_mutex);
+    LexiconCalls calls(*engine.data);
+    return call(calls);
+  });
 }
 
 template <typename Edit>
 VokStatus VokLibrary::LexiconEdit(bool check_instances, Edit edit) {
-  if (!started_) return kVokNotStarted;
+  if (!started()) return kVokNotStarted;
   bool existed = false;
   const auto mutex = platform::NamedMutex::Create(kLexiconMutexName, &existed);
   if (!mutex) return kVokInternalFailure;
@@ -61,15 +63,16 @@ VokStatus VokLibrary::WordIDToString(std::uint32_t id, char* buffer) {
 }
 
 VokStatus VokLibrary::StringToPron(const char* text, char* buffer, std::int32_t size) {
-  if (!started_) return kVokNotStarted;
-  if (buffer == nullptr || size < 1) return kVokBadArgument;
-  *buffer = '\0';
-  if (const VokStatus check = CheckDoubleByteText(text, LexiconCalls::kMaxPronText); check != kVokOk)
-    return check;
-  // The text's best reading, not the longest words from the left.
-  const std::vector<std::uint16_t> words = engine_->WordIdsOf(text);
-  if (words.empty()) return kVokBadText;
-  return WithLexicon([&](LexiconCalls& calls) { return calls.StringToPron(words, buffer, size); });
+  return WithEngine(kVokNotStarted, [&](CEngine& engine) {
+    if (buffer == nullptr || size < 1) return kVokBadArgument;
+    *buffer = '\0';
+    if (const VokStatus check = CheckDoubleByteText(text, LexiconCalls::kMaxPronText); check != kVokOk)
+      return check;
+    // The text's best reading, not the longest words from the left.
+    const std::vector<std::uint16_t> words = engine.WordIdsOf(text);
+    if (words.empty()) return kVokBadText;
+    return WithLexicon([&](LexiconCalls& calls) { return calls.StringToPron(words, buffer, size); });
+  });
 }
 
 VokStatus VokLibrary::CharToProns(const char* character, char* buffer, std::int32_t size) {
@@ -84,43 +87,45 @@ VokStatus VokLibrary::AddLexicon(const char* path) {
 }
 
 VokStatus VokLibrary::AddWordToLexicon(const char* word, std::uint16_t category, const char* pronunciation) {
-  if (!started_) return kVokNotStarted;
-  if (const VokStatus text = CheckDoubleByteText(word, LexiconCalls::kMaxWordBytes); text != kVokOk)
-    return text;
-  if (*word == '\0') return kVokBadText;
-  std::string pron = pronunciation != nullptr ? pronunciation : "";
-  if (pron.empty()) {
-    // The pronunciation of the word's best reading.
-    const std::vector<std::uint16_t> words = engine_->WordIdsOf(word);
-    if (words.empty()) return kVokUnknownWord;
-    const VokStatus found =
-        WithLexicon([&](LexiconCalls& calls) { return calls.PronunciationOf(words, &pron); });
-    if (found == kVokBadText) return kVokUnknownWord;
-    if (found != kVokOk) return found;
-  }
-  std::uint16_t id = vok::CLexicon::kNoWord;
-  const VokStatus added =
-      LexiconEdit(true, [&](LexiconCalls& calls) { return calls.AddWord(word, category, pron, &id); });
-  if (added != kVokOk) return added;
-  // Dictation learns the word as well (at its next utterance while it
-  // listens).
-  if (!engine_->speech) return kVokOk;
-  return engine_->speech->EditItem({ItemEdit::kAddLexiconWord, -1, id, pron});
+  return WithEngine(kVokNotStarted, [&](CEngine& engine) {
+    if (const VokStatus text = CheckDoubleByteText(word, LexiconCalls::kMaxWordBytes); text != kVokOk)
+      return text;
+    if (*word == '\0') return kVokBadText;
+    std::string pron = pronunciation != nullptr ? pronunciation : "";
+    if (pron.empty()) {
+      // The pronunciation of the word's best reading.
+      const std::vector<std::uint16_t> words = engine.WordIdsOf(word);
+      if (words.empty()) return kVokUnknownWord;
+      const VokStatus found =
+          WithLexicon([&](LexiconCalls& calls) { return calls.PronunciationOf(words, &pron); });
+      if (found == kVokBadText) return kVokUnknownWord;
+      if (found != kVokOk) return found;
+    }
+    std::uint16_t id = vok::CLexicon::kNoWord;
+    const VokStatus added =
+        LexiconEdit(true, [&](LexiconCalls& calls) { return calls.AddWord(word, category, pron, &id); });
+    if (added != kVokOk) return added;
+    // Dictation learns the word as well (at its next utterance while it
+    // listens).
+    if (!engine.speech) return kVokOk;
+    return engine.speech->EditItem({ItemEdit::kAddLexiconWord, -1, id, pron});
+  });
 }
 
 VokStatus VokLibrary::DeleteWordFromLexicon(const char* word) {
-  if (!started_) return kVokNotStarted;
-  if (const VokStatus text = CheckDoubleByteText(word, LexiconCalls::kMaxWordBytes); text != kVokOk)
-    return text;
-  std::uint16_t id = vok::CLexicon::kNoWord;
-  const VokStatus deleted = LexiconEdit(true, [&](LexiconCalls& calls) {
-    id = engine_->data->lexicon()->StringToWordID(word);
-    return calls.DeleteWord(word);
+  return WithEngine(kVokNotStarted, [&](CEngine& engine) {
+    if (const VokStatus text = CheckDoubleByteText(word, LexiconCalls::kMaxWordBytes); text != kVokOk)
+      return text;
+    std::uint16_t id = vok::CLexicon::kNoWord;
+    const VokStatus deleted = LexiconEdit(true, [&](LexiconCalls& calls) {
+      id = engine.data->lexicon()->StringToWordID(word);
+      return calls.DeleteWord(word);
+    });
+    if (deleted != kVokOk) return deleted;
+    // Dictation lets go of it (a word it never held needs nothing).
+    if (engine.speech) engine.speech->EditItem({ItemEdit::kRemoveLexiconWord, -1, id, {}});
+    return kVokOk;
   });
-  if (deleted != kVokOk) return deleted;
-  // Dictation lets go of it (a word it never held needs nothing).
-  if (engine_->speech) engine_->speech->EditItem({ItemEdit::kRemoveLexiconWord, -1, id, {}});
-  return kVokOk;
 }
 
 VokStatus VokLibrary::WriteLexicon() {
@@ -128,62 +133,66 @@ VokStatus VokLibrary::WriteLexicon() {
 }
 
 VokStatus VokLibrary::SearchLexicon(const char* prefix, VokResult** result, std::uint32_t kind) {
-  if (!started_) return kVokNotStarted;
-  if ((kind != kKindText && kind != kKindWordIdHypotheses) || prefix == nullptr || result == nullptr)
-    return kVokBadArgument;
-  if (const VokStatus text = CheckDoubleByteText(prefix, LexiconCalls::kMaxWordBytes); text != kVokOk)
-    return text;
-  if (*prefix == '\0') return kVokBadText;
-  return WithLexicon([&](LexiconCalls& calls) {
-    const std::vector<std::uint16_t> ids = calls.Search(prefix);
-    VokResult* record = nullptr;
-    if (kind == kKindText) {
-      std::vector<std::string> texts;
-      for (const std::uint16_t id : ids) texts.emplace_back(engine_->data->lexicon()->WordIDToString(id));
-      record = records_.MakeText(kSearchTextKind, kNoSequence, kNoSequence, texts);
-    } else {
-      std::vector<std::vector<std::uint16_t>> entries;
-      for (const std::uint16_t id : ids) entries.push_back({id});
-      record = records_.MakeWordIds(kSearchWordIdKind, kNoSequence, kNoSequence, entries);
-    }
-    if (record == nullptr) return kVokOutOfMemory;
-    *result = record;
-    return kVokOk;
+  return WithEngine(kVokNotStarted, [&](CEngine& engine) {
+    if ((kind != kKindText && kind != kKindWordIdHypotheses) || prefix == nullptr || result == nullptr)
+      return kVokBadArgument;
+    if (const VokStatus text = CheckDoubleByteText(prefix, LexiconCalls::kMaxWordBytes); text != kVokOk)
+      return text;
+    if (*prefix == '\0') return kVokBadText;
+    return WithLexicon([&](LexiconCalls& calls) {
+      const std::vector<std::uint16_t> ids = calls.Search(prefix);
+      VokResult* record = nullptr;
+      if (kind == kKindText) {
+        std::vector<std::string> texts;
+        for (const std::uint16_t id : ids) texts.emplace_back(engine.data->lexicon()->WordIDToString(id));
+        record = records_.MakeText(kSearchTextKind, kNoSequence, kNoSequence, texts);
+      } else {
+        std::vector<std::vector<std::uint16_t>> entries;
+        for (const std::uint16_t id : ids) entries.push_back({id});
+        record = records_.MakeWordIds(kSearchWordIdKind, kNoSequence, kNoSequence, entries);
+      }
+      if (record == nullptr) return kVokOutOfMemory;
+      *result = record;
+      return kVokOk;
+    });
   });
 }
 
 VokStatus VokLibrary::UpdateLM(const char* const* words, std::uint32_t count) {
-  if (!started_ || words == nullptr || count == 0) return kVokInternalFailure;
-  return WithLexicon([&](LexiconCalls& calls) {
+  if (words == nullptr || count == 0) return kVokInternalFailure;
+  const VokStatus status = WithLexicon([&](LexiconCalls& calls) {
     calls.UpdateScores(words, count);
     return kVokOk;
   });
+  return status == kVokOk ? kVokOk : kVokInternalFailure;
 }
 
 VokStatus VokLibrary::UpdateCLM(const char* text) {
   constexpr std::size_t kPieceBytes = 40;
-  if (!started_ || text == nullptr || engine_->backend->cache() == nullptr) return kVokInternalFailure;
-  const std::size_t length = std::strlen(text);
-  for (std::size_t from = 0; from < length;) {
-    // A piece ends before a double-byte character that would not fit whole.
-    std::size_t end = from;
-    while (end < length) {
-      const auto character = static_cast<std::size_t>(CharacterLength(text, end, length));
-      if (end + character - from > kPieceBytes) break;
-      end += character;
+  return WithEngine(kVokInternalFailure, [&](CEngine& engine) {
+    if (text == nullptr || engine.backend->cache() == nullptr) return kVokInternalFailure;
+    const std::size_t length = std::strlen(text);
+    for (std::size_t from = 0; from < length;) {
+      // A piece ends before a double-byte character that would not fit whole.
+      std::size_t end = from;
+      while (end < length) {
+        const auto character = static_cast<std::size_t>(CharacterLength(text, end, length));
+        if (end + character - from > kPieceBytes) break;
+        end += character;
+      }
+      std::vector<std::uint16_t> words = engine.WordIdsOf(std::string(text + from, end - from).c_str());
+      // A piece the grammar recognizer makes no words of ends the update; the
+      // pieces before it were learned.
+      if (words.empty()) return kVokInternalFailure;
+      words.insert(words.begin(), static_cast<std::uint16_t>(words.size()));
+      {
+        std::lock_guard<std::mutex> language(engine.language_mutex);
+        engine.backend->UpdateCacheLM(words.data());
+      }
+      from = end;
     }
-    std::vector<std::uint16_t> words = engine_->WordIdsOf(std::string(text + from, end - from).c_str());
-    // A piece the grammar recognizer makes no words of ends the update; the
-    // pieces before it were learned.
-    if (words.empty()) return kVokInternalFailure;
-    words.insert(words.begin(), static_cast<std::uint16_t>(words.size()));
-    {
-      std::lock_guard<std::mutex> language(engine_->language_mutex);
-      engine_->backend->UpdateCacheLM(words.data());
-    }
-    from = end;
-  }
-  return kVokOk;
+    return kVokOk;
+  });
 }
 
 }  // namespace vok::api

@@ -6,9 +6,9 @@ namespace vok::api {
 
 template <typename Call>
 VokStatus VokLibrary::WithPen(Call call) {
-  if (!started_) return kVokNotStarted;
-  if (!engine_->pen) return kVokNoPenOrKeyboardRecognizer;
-  return call(*engine_->pen);
+  return WithEngine(kVokNotStarted, [&](CEngine& engine) {
+    return engine.pen ? call(*engine.pen) : kVokNoPenOrKeyboardRecognizer;
+  });
 }
 
 VokStatus VokLibrary::PRProcessStroke(std::uint32_t count, const std::uint32_t* points) {

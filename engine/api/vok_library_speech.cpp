@@ -23,9 +23,8 @@ bool IsWordText(const char* text) {
 
 template <typename Call>
 VokStatus VokLibrary::WithSpeech(VokStatus missing, Call call) {
-  if (!started_) return kVokNotStarted;
-  if (!engine_->speech) return missing;
-  return call(*engine_->speech);
+  return WithEngine(kVokNotStarted,
+                    [&](CEngine& engine) { return engine.speech ? call(*engine.speech) : missing; });
 }
 
 VokStatus VokLibrary::SRStartRecognition(std::uint16_t on) {
@@ -48,10 +47,11 @@ VokStatus VokLibrary::SRNewCommandGrammar(std::uint32_t options, CGrammarManager
 
 VokStatus VokLibrary::UseLexiconAsCommandGrammar(std::uint32_t options, std::int32_t* id,
                                                  std::uint32_t* words) {
-  if (!started_) return kVokNotStarted;
-  if (!engine_->grammars) return kVokNoGrammarManager;
-  if (!engine_->speech) return kVokInternalFailure;
-  return engine_->speech->NewLexiconGrammar(options, id, words);
+  return WithEngine(kVokNotStarted, [&](CEngine& engine) {
+    if (!engine.grammars) return kVokNoGrammarManager;
+    if (!engine.speech) return kVokInternalFailure;
+    return engine.speech->NewLexiconGrammar(options, id, words);
+  });
 }
 
 VokStatus VokLibrary::SRAddCommandGrammarItem(std::int32_t grammar, std::int32_t item, const char* text,
@@ -85,12 +85,12 @@ VokStatus VokLibrary::SRFinishCommandGrammar(std::int32_t) {
 }
 
 VokStatus VokLibrary::SRGetConfidence(std::int32_t command, std::uint16_t* confidence) {
-  if (!started_) {
-    if (confidence != nullptr) *confidence = 0;
-    return kVokOk;
-  }
-  return WithSpeech(kVokNoSpeechRecognizer,
-                    [&](CSpeechRecognizer& speech) { return speech.GetConfidence(command, confidence); });
+  const VokStatus status = WithSpeech(
+      kVokNotStarted, [&](CSpeechRecognizer& speech) { return speech.GetConfidence(command, confidence); });
+  if (status != kVokNotStarted) return status;
+  // Before start-up: confidence 0.
+  if (confidence != nullptr) *confidence = 0;
+  return kVokOk;
 }
 
 // The speaker change goes through inside the library: the user named by the
@@ -102,23 +102,31 @@ VokStatus VokLibrary::SRChangeSpeaker() {
     const auto best = registry_.BestSpeech();
     if (!best) return kVokInternalFailure;
     const std::uint32_t gender = *best == "SpeechF" ? 2u : 1u;
-    // A speaker word without a dialect takes the current user's.
-    std::uint32_t dialect = speaker_ & 0xFF0u;
-    if (dialect == 0) dialect = current_user_->dialect & 0xFF0u;
-    const char* dialect_name = DialectName(dialect);
-    if (dialect_name == nullptr) return kVokUnknownUser;
-    const std::string name = std::string(dialect_name) + (gender == 1 ? "Male" : "Female");
-    const VokUserRecord* record;
+    std::string model;
     {
-      std::lock_guard<std::mutex> lock(lifecycle_mutex_);
-      record = users_ ? users_->Find(name) : nullptr;
+      std::lock_guard<std::mutex> lock(users_mutex_);
+      // A speaker word without a dialect takes the current user's.
+      std::uint32_t dialect = speaker_ & 0xFF0u;
+      if (dialect == 0) dialect = current_user_->dialect & 0xFF0u;
+      const char* dialect_name = DialectName(dialect);
+      if (dialect_name == nullptr) return kVokUnknownUser;
+      const std::string name = std::string(dialect_name) + (gender == 1 ? "Male" : "Female");
+      const VokUserRecord* record = users_ ? users_->Find(name) : nullptr;
       if (record == nullptr || registry_.WriteCurrentUserName(name.c_str()) != kVokOk) return kVokUnknownUser;
       current_user_ = *record;
+      speaker_ = (speaker_ & ~0xFFFu) | dialect | gender;
+      model = std::string(current_user_->path) + kFolderSeparator + *best;
     }
-    speaker_ = (speaker_ & ~0xFFFu) | dialect | gender;
-    const std::string model = std::string(current_user_->path) + kFolderSeparator + *best;
     if (!platform::PathExists(model)) return kVokFileMissing;
     return speech.ChangeAcousticModel(model);
+  });
+}
+
+VokStatus VokLibrary::SRSetGrammar(std::int32_t* target, std::int32_t value) {
+  return WithSpeech(kVokNoSpeechRecognizer, [&](CSpeechRecognizer&) {
+    if (target == nullptr) return kVokBadArgument;
+    *target = value;
+    return kVokOk;
   });
 }
 
@@ -154,10 +162,13 @@ VokStatus VokLibrary::GetUttData(std::int32_t index, void* buffer, std::uint32_t
 }
 
 VokStatus VokLibrary::ExpandGrammarNow(std::int32_t id) {
-  if (!started_) return kVokNotStarted;
-  if (!engine_->grammars) return kVokNoGrammarManager;
-  if (engine_->speech) return engine_->speech->ExpandGrammar(id);
-  CGrammarManager& grammars = *engine_->grammars;
+  return WithEngine(kVokNotStarted, [&](CEngine& engine) { return ExpandGrammar(engine, id); });
+}
+
+VokStatus VokLibrary::ExpandGrammar(CEngine& engine, std::int32_t id) {
+  if (!engine.grammars) return kVokNoGrammarManager;
+  if (engine.speech) return engine.speech->ExpandGrammar(id);
+  CGrammarManager& grammars = *engine.grammars;
   std::lock_guard lock(grammars.lock());
   vok::CGrammar* grammar = grammars.grammar(id);
   if (grammar == nullptr) return kVokBadGrammarId;
@@ -173,34 +184,42 @@ VokStatus VokLibrary::GetHitRatio(std::int32_t grammar, const char* path, float*
 }
 
 VokStatus VokLibrary::GrammarChanged(std::int32_t id, VokStatus status) {
-  if (status == kVokOk && started_ && engine_->speech) engine_->speech->GrammarChanged(id);
+  if (status != kVokOk) return status;
+  WithEngine(kVokOk, [&](CEngine& engine) {
+    if (engine.speech) engine.speech->GrammarChanged(id);
+    return kVokOk;
+  });
   return status;
 }
 
 VokStatus VokLibrary::DeleteGrammar(std::int32_t id) {
-  if (!started_) return kVokNotStarted;
-  if (!engine_->grammars) return kVokNoGrammarManager;
-  if (!engine_->grammars->IsValid(id)) return kVokBadGrammarId;
-  if (engine_->speech) engine_->speech->ForgetGrammar(id);
-  return engine_->grammars->Delete(id);
+  return WithEngine(kVokNotStarted, [&](CEngine& engine) {
+    if (!engine.grammars) return kVokNoGrammarManager;
+    if (!engine.grammars->IsValid(id)) return kVokBadGrammarId;
+    if (engine.speech) engine.speech->ForgetGrammar(id);
+    return engine.grammars->Delete(id);
+  });
 }
 
 VokStatus VokLibrary::NewDataFolderGrammar(std::int32_t folder, std::int32_t* id) {
-  if (!started_) return kVokNotStarted;
-  if (!engine_->grammars) return kVokNoGrammarManager;
-  const auto path = current_user_
-                        ? folders_.FilePath(folder, static_cast<std::int32_t>(current_user_->dialect))
-                        : std::nullopt;
-  if (!path) return kVokFileMissing;
-  const VokStatus status = engine_->grammars->NewGrammar(path->c_str(), true, 0, CGrammarManager::kPlain, id);
-  if (status != kVokOk) return status;
-  if (engine_->speech) {
-    if (folder == kGrammarsCName) engine_->speech->set_name_grammar(*id);
-    if (folder == kGrammarsSpell) engine_->speech->set_spelling_grammar(*id);
-  }
-  // Expanded at once.
-  ExpandGrammarNow(*id);
-  return kVokOk;
+  return WithEngine(kVokNotStarted, [&](CEngine& engine) {
+    if (!engine.grammars) return kVokNoGrammarManager;
+    std::optional<std::string> path;
+    {
+      std::lock_guard<std::mutex> lock(users_mutex_);
+      if (current_user_) path = folders_.FilePath(folder, static_cast<std::int32_t>(current_user_->dialect));
+    }
+    if (!path) return kVokFileMissing;
+    const VokStatus status = engine.grammars->NewGrammar(path->c_str(), true, 0, CGrammarManager::kPlain, id);
+    if (status != kVokOk) return status;
+    if (engine.speech) {
+      if (folder == kGrammarsCName) engine.speech->set_name_grammar(*id);
+      if (folder == kGrammarsSpell) engine.speech->set_spelling_grammar(*id);
+    }
+    // Expanded at once.
+    ExpandGrammar(engine, *id);
+    return kVokOk;
+  });
 }
 
 }  // namespace vok::api

@@ -20,14 +20,14 @@ constexpr char kVersionText[] = "4.0.0";
 constexpr std::uint32_t kVersion = 400;
 constexpr std::uint32_t kBuildNumber = 29;
 
-std::uint32_t Grammars() { return Library().NeedsGrammarManager(); }
 // Runs the work on the grammar manager, or answers as for a missing one.
 template <typename Work>
 std::uint32_t WithGrammars(Work work) {
   return Guarded([&]() -> std::uint32_t {
-    vok::api::CEngine* engine = Library().engine();
-    vok::api::CGrammarManager* grammars = engine != nullptr ? engine->grammars.get() : nullptr;
-    return grammars != nullptr ? work(*grammars) : Grammars();
+    return Library().WithEngine(
+        std::uint32_t{vok::api::kVokNotStarted}, [&](vok::api::CEngine& engine) -> std::uint32_t {
+          return engine.grammars ? work(*engine.grammars) : std::uint32_t{vok::api::kVokNoGrammarManager};
+        });
   });
 }
 }  // namespace
@@ -137,9 +137,7 @@ std::uint32_t WRENDLE_STDCALL VOKSRChangeSpeakerP() {
   return Guarded([] { return Library().SRChangeSpeaker(); });
 }
 std::uint32_t WRENDLE_STDCALL VOKSRSetGrammarP(std::int32_t* target, std::int32_t value) {
-  if (target == nullptr) return vok::api::kVokBadArgument;
-  *target = value;
-  return vok::api::kVokOk;
+  return Guarded([&] { return Library().SRSetGrammar(target, value); });
 }
 std::uint32_t WRENDLE_STDCALL VOKSetWavFileInputP(const char* path) {
   return Guarded([&] { return Library().SetWavFileInput(path); });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/LIB_C_rHMMDataBase/c_r_memory.h"
+#include "engine/core/tests/test_support.h"
 
 namespace {
 
@@ -31,6 +32,23 @@ TEST(C_rMemory, ForwardsToTheHeapAndReports) {
   }
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Using General Purpose Alloc\nReportStatus : using general purpose malloc\n"
+            "C_rMemory dtor called, using general purpose malloc\n");
+}
+
+// A host that routes the engine's messages gets the acoustic library's as
+// well; standard output gets none of them.
+TEST(AcousticMessages, FollowTheHostsMessageStreams) {
+  testing::internal::CaptureStdout();
+  std::string routed;
+  {
+    vok_test::CapturedMessages messages;
+    SR_Exit("corrupt model");
+    { C_rMemory memory; }
+    routed = messages.Output();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(routed,
+            "[corrupt model]. Exiting.\nUsing General Purpose Alloc\n"
             "C_rMemory dtor called, using general purpose malloc\n");
 }
 

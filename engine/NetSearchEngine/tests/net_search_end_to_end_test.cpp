@@ -25,6 +25,7 @@
 #include "engine/core/grammar/grammar_owner.h"
 #include "engine/core/lexicon/lex_tree.h"
 #include "engine/core/search/back_trace_table.h"
+#include "engine/core/search/hypothesis.h"
 #include "tests/support/temporary_directory.h"
 #include "tools/train_acoustic_model/wave_file.h"
 #include "tools/train_command_models/testing/trained_command_models.h"
@@ -148,13 +149,26 @@ class CommandAudioTest : public ::testing::Test {
   struct Outcome {
     int item = -2;  // of the whole wave as one buffer
     int confidence = -2;
-    int session_item = -2;  // of the audio session's utterance of the wave
+    int listed_confidence = -3;  // the same read from its N-best list
+    int session_item = -2;       // of the audio session's utterance of the wave
   };
   static int BestItem(vok::NetSearchEngine* engine, int* confidence) {
     int item = -2;
     engine->GetBestItem(&item);
     engine->GetConfidence(confidence);
     return item;
+  }
+  // The confidence of the last utterance from its ten best hypotheses: the
+  // best score less the second's (less the empty score when it is alone),
+  // at most 100; 0 when the out-of-grammar path won or nothing reached the
+  // end.
+  static int ListedConfidence(vok::NetSearchEngine* engine) {
+    vok::NBestList list(10);
+    if (engine->GetNBest(&list) < 0 || list.count() == 0) return 0;
+    const vok::Hypothesis& best = list.Get(0);
+    if (best.count > 0 && best.ids[0] == vok::NetSearchEngine::kLabelRejection) return 0;
+    const int second = list.count() > 1 ? list.Get(1).score : vok::kEmptyScore;
+    return std::min(best.score - second, 100);
   }
   // The wave through the whole-buffer input, and through the audio session,
   // whose end-pointer stores it as one utterance that the search reads as
@@ -164,6 +178,7 @@ class CommandAudioTest : public ::testing::Test {
     Outcome outcome;
     EXPECT_EQ(engine->RecognizeSamples(Frames(h.samples), h.samples.data(), nullptr), 0);
     outcome.item = BestItem(engine, &outcome.confidence);
+    outcome.listed_confidence = ListedConfidence(engine);
     FileSession session;
     std::uint32_t first = 0, count = 0;
     EXPECT_TRUE(session.Capture(h.wave, &first, &count));
@@ -217,6 +232,7 @@ TEST_F(CommandAudioTest, GrammarNetworkRecognizesHeldOutSpeakers) {
     } else {
       EXPECT_EQ(outcome.item, WordId(h.word));
       EXPECT_GT(outcome.confidence, 0);
+      EXPECT_EQ(outcome.confidence, outcome.listed_confidence);
       EXPECT_EQ(outcome.session_item, WordId(h.word));
     }
   }

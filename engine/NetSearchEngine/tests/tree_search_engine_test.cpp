@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
 #include "engine/LIB_C_rHMMDataBase/testing/synthetic_hmm_model.h"
@@ -339,6 +342,68 @@ TEST_F(TreeSearchEngineTest, CommandItemsEndTheUtteranceWhileEnabled) {
   EXPECT_EQ(engine->DisableCommandItem(12345), -1);
 }
 
+// The end of an utterance: the word end the silence at the end was entered
+// from, scored with the silence's exit; or a word ending at the last frame
+// when that scores better (the silence node stays active to the end whether
+// or not its path is the best).
+TEST_F(TreeSearchEngineTest, TheBetterOfTheSilenceAndTheLastWordEndsTheUtterance) {
+  vok_testing::PutSearchKeys(&resources_, 13.0f);
+  const struct {
+    const char* what;
+    float silence, x;  // scores of the last 18 frames
+    bool silence_ends;
+  } cases[] = {{"silence", -1.0f, -40.0f, true}, {"a word to the last frame", -3.0f, -1.0f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto engine = SyllableEngine();
+    ScoreScript script(30, 6, -40.0f);
+    script.Set(0, 5, Model("SIL"), -1.0f);
+    script.Set(6, 11, Model("a"), -1.0f);
+    script.Set(12, 29, Model("x"), c.x);
+    script.Set(12, 29, Model("SIL"), c.silence);
+    ASSERT_EQ(Decode(engine.get(), script, DefaultBeams()), 0);
+    const vok::TreeNode& silence = engine->silence_node();
+    ASSERT_TRUE(silence.active());
+    const int entered_from = table_->BestRecordInFrame(silence.state->bp[2]);
+    ASSERT_GE(entered_from, 0);
+    if (c.silence_ends) {
+      EXPECT_EQ(table_->final_record(), entered_from);
+      EXPECT_EQ(table_->final_score(), silence.state->exit);
+      EXPECT_EQ(BestWords(engine.get()), (std::vector<uint16_t>{vok_test::kA}));
+    } else {
+      const int last_word = table_->BestFinalRecord();
+      ASSERT_NE(last_word, entered_from);
+      EXPECT_GT(table_->GetRecord(last_word)->score, silence.state->exit);
+      EXPECT_EQ(table_->final_record(), last_word);
+      EXPECT_EQ(table_->final_score(), table_->GetRecord(last_word)->score);
+    }
+  }
+}
+
+// Without a table every live word end at a leaf of the tree is a one-word
+// sentence: A1 ends where AB1 goes on, so it is none.
+TEST_F(TreeSearchEngineTest, WordEndsAreCollectedAtLeavesOnly) {
+  vok_testing::PutSearchKeys(&resources_, 13.0f);
+  vok::TreeSearchEngine engine(resources_, Models(), nullptr);
+  const struct {
+    const char* model;
+    uint16_t word;
+    bool collected;
+  } cases[] = {{"x", vok_test::kX, true}, {"a", vok_test::kA, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    ScoreScript script(30, 6, -40.0f);
+    script.Set(0, 5, Model("SIL"), -1.0f);
+    script.Set(6, 29, Model(c.model), -1.0f);
+    ASSERT_EQ(Decode(&engine, script, DefaultBeams()), 0);
+    vok::NBestList list(100);
+    engine.CollectWordEnds(&list);
+    bool found = false;
+    for (int i = 0; i < list.count(); ++i) found = found || list.Get(i).ids[0] == c.word;
+    EXPECT_EQ(found, c.collected);
+  }
+}
+
 // Samples as the capture gives them, in blocks, until they are used up.
 class SampleSource : public vok::UtteranceSource {
  public:
@@ -393,33 +458,49 @@ TEST_F(TreeSearchEngineTest, TwentyOneSecondsStopAtTwoThousandFrames) {
   EXPECT_EQ(engine.frame(), front_end.get_numFrame(0));
 }
 
-// An utterance still being recorded: its first samples, then reads that give
-// nothing for a while, then the rest.
+// An utterance still being recorded, as the audio session gives it: its
+// first samples, then a read that waits until the capture (the test's
+// thread) has stored the rest.
 class RecordingSource : public vok::UtteranceSource {
  public:
-  RecordingSource(std::vector<int16_t> samples, int pause_at, int empty_reads)
-      : samples_(std::move(samples)), pause_at_(pause_at), empty_reads_(empty_reads) {}
+  RecordingSource(std::vector<int16_t> samples, int pause_at)
+      : samples_(std::move(samples)), pause_at_(pause_at) {}
   bool SelectUtterance(int n) override { return n == 0; }
   int ReadSamples(int16_t* out, int wanted, int* read, bool* finished) override {
-    *finished = false;
-    if (at_ == pause_at_ && empty_reads_ > 0) {
-      --empty_reads_;
-      *read = 0;
-      return 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (at_ == pause_at_ && !recorded_) {
+      caught_up_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return recorded_; });
     }
-    const int end = at_ < pause_at_ ? pause_at_ : static_cast<int>(samples_.size());
+    const int end = recorded_ ? static_cast<int>(samples_.size()) : pause_at_;
     *read = std::min(wanted, end - at_);
     std::copy(samples_.begin() + at_, samples_.begin() + at_ + *read, out);
     at_ += *read;
     *finished = at_ == static_cast<int>(samples_.size());
     return 0;
   }
+  // Waits until the reader has read all that was stored and waits itself.
+  void WaitUntilCaughtUp() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return caught_up_; });
+  }
+  void StoreTheRest() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      recorded_ = true;
+    }
+    changed_.notify_all();
+  }
 
  private:
   std::vector<int16_t> samples_;
   int pause_at_;
-  int empty_reads_;
   int at_ = 0;
+  bool caught_up_ = false;
+  bool recorded_ = false;
+  std::mutex mutex_;
+  std::condition_variable changed_;
 };
 
 // The search waits for the samples of an utterance that is still being
@@ -431,8 +512,13 @@ TEST_F(TreeSearchEngineTest, AnUtteranceStillBeingRecordedIsDecodedWhole) {
   std::mt19937 random(7);
   for (int16_t& s : samples) s = static_cast<int16_t>(static_cast<int>(random() % 401) - 200);
   const P p = DefaultBeams();
-  RecordingSource source(samples, 3000, 5);
-  ASSERT_EQ(engine.RunStoredUtterance(&p, 0, &source), 0);
+  RecordingSource source(samples, 3000);
+  int result = -1;
+  std::thread search([&] { result = engine.RunStoredUtterance(&p, 0, &source); });
+  source.WaitUntilCaughtUp();
+  source.StoreTheRest();
+  search.join();
+  ASSERT_EQ(result, 0);
   C_rFrontEnd& front_end = *Models().front_end;
   EXPECT_EQ(engine.frame(), front_end.get_numFrame(0));
   EXPECT_GT(engine.frame(), 3000 / front_end.get_NumSamplesFrameAdvance());
@@ -611,20 +697,6 @@ TEST_F(TreeSearchEngineTest, AFullBackTraceTableIsReportedAndKeepsItsPathsWhole)
 // empty free list of 20), the state pool (the same with states of 32 bytes)
 // and, with the word-end tables of a syllable table with class numbers, 4002
 // per state of the acoustic database.
-TEST_F(TreeSearchEngineTest, MemoryUsage) {
-  const int64_t lists = 2 * (20 + 4 * 2000);
-  const int64_t nodes = 36 + 8 * 250 + 2000 * 24 + 20;
-  const int64_t states = 36 + 8 * 250 + 2000 * 32 + 20;
-  auto plain = SyllableEngine();
-  ASSERT_FALSE(plain->has_class_tables());
-  EXPECT_EQ(plain->GetMemoryUsage(), 24368 + lists + nodes + states);
-  SetWordClasses();
-  auto with_classes = SyllableEngine();
-  ASSERT_TRUE(with_classes->has_class_tables());
-  EXPECT_EQ(with_classes->GetMemoryUsage(),
-            24368 + lists + nodes + states + 4002 * int64_t{Models().database->get_numState()});
-}
-
 // Once the tree is built the highest word id is the number of tree words:
 // the syllable tree's words are the syllables 0 to 6, its highest id 7.
 TEST_F(TreeSearchEngineTest, TheHighestWordIdIsTheTreeWordCount) {

@@ -13,6 +13,7 @@
 #include "engine/SyllableLatticeEngine/tests/lattice_test_support.h"
 #include "engine/core/files/resources.h"
 #include "engine/core/lexicon/lex_tree.h"
+#include "engine/core/lexicon/syllable_table.h"
 #include "engine/core/search/hypothesis.h"
 #include "engine/core/tests/test_support.h"
 
@@ -241,6 +242,26 @@ TEST_F(HandwritingSystemTest, TextPronunciationsAreReadBackwardAndSavedAsBinary)
   const int node = again.pronunciations()->FindChild(0, second);
   EXPECT_GE(node, 0);  // backward: the last syllable first
   for (const std::string& path : {syllables, binary, syllables + "_Binary"}) std::remove(path.c_str());
+}
+
+// A syllable table without a pronunciation file stays the system's, and
+// its names are the engine's.
+TEST_F(HandwritingSystemTest, ASyllableFileAloneGivesTheSyllableTable) {
+  const std::string syllables = ::testing::TempDir() + "hw_syllables_only.syl";
+  const std::string text = ::testing::TempDir() + "hw_syllables_only.txt";
+  UseTextPronunciations(syllables, text, "");
+  options_.Put("CHRecognitionSystem", "PronunciationFile", "");
+  CHRecognitionSystem system(options_, back_end_.get(), nullptr, nullptr);
+  EXPECT_EQ(system.pronunciations(), nullptr);
+  ASSERT_NE(system.syllable_table(), nullptr);
+  EXPECT_EQ(system.syllable_table()->syllable_count(), 2);
+  vok_test::CapturedLog log;
+  Resources verbose;
+  vok::SetLogResources(&verbose);
+  system.hwr_engine()->PrintHeader();
+  vok::SetLogResources(nullptr);
+  EXPECT_NE(log.Text().find("# Syllables:    2\n"), std::string::npos) << log.Text();
+  for (const std::string& path : {syllables, text, syllables + "_Binary"}) std::remove(path.c_str());
 }
 
 TEST_F(HandwritingSystemTest, ABinaryCopyThatCannotBeWrittenIsReported) {

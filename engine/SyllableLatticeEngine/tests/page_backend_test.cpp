@@ -218,14 +218,16 @@ TEST_F(PageBackendTest, DecodingWithThePageModel) {
   EXPECT_EQ(frame, 0);
   EXPECT_EQ(list.best_score(), expected);
 
-  // Reading the alternatives leaves the stacks as they were: the page-model
-  // pass after it finds the same path.
+  // The page-model pass over the stacks; reading the alternatives uses the
+  // stacks up, and the pass finds its path again after the next decode.
   NBestList before(5);
   ASSERT_EQ(back_end_->RescoreWordGraph(&before), 0);
   std::vector<uint16_t> spoken(static_cast<std::size_t>(vok::Hypothesis::kMaxIds) + 1);
   best.GetIds(spoken.data(), static_cast<int>(spoken.size()));
   std::vector<vok::CAlternativeList> records(spoken.size() + 1);
   ASSERT_EQ(back_end_->decoder()->GetAlternatives(spoken.data(), records.data()), 0);
+  EXPECT_EQ(back_end_->RescoreWordGraph(&list), -1);
+  ASSERT_EQ(back_end_->Decode(&table, nullptr, 30000, 30000), 0);
   ASSERT_EQ(back_end_->RescoreWordGraph(&list), 0);
   EXPECT_EQ(list.count(), 1);
   EXPECT_GE(list.Get(0).count, 1);
@@ -267,6 +269,13 @@ TEST_F(PageBackendTest, CacheModel) {
             vok::ScoreByte(2 * double{1.0f / 3.0f}, core.in_class_shift(), core.in_class_bias()));
   EXPECT_EQ(back_end_->ResetCacheLM(), 0);
   EXPECT_EQ(back_end_->cache()->fill(), 0);
+  // A reload reads the options of the lexicon and of the cache model too.
+  options_.Put("LMBackend", "CacheLMWeight", "0.25");
+  options_.PutInt("LMBackend", "PrintLMScores", 1);
+  ASSERT_EQ(language_.lexicon->print_lm_scores(), 0);
+  back_end_->ReadOptions(options_, true);
+  EXPECT_FLOAT_EQ(back_end_->cache()->weight(), 0.25f);
+  EXPECT_EQ(language_.lexicon->print_lm_scores(), 1);
   back_end_.reset();  // the models let go of the cache model
   EXPECT_EQ(language_.core->cache_lm(), nullptr);
 }

@@ -375,7 +375,7 @@ TEST_F(SharedStateTest, OnlyTheBetterTheoryOfAStateIsExtended) {
   EXPECT_EQ(list.Get(1).score, -20 + unigram_gap + lm_gap);
 }
 
-TEST_F(SharedStateTest, AlternativesAreReadWithoutConsumingTheStacks) {
+TEST_F(SharedStateTest, AlternativesUseTheStacksUp) {
   // 250 words of one span: the record holds the spoken word first and at most
   // 200 words.
   std::vector<vok_testing::FixtureWord> words;
@@ -398,7 +398,9 @@ TEST_F(SharedStateTest, AlternativesAreReadWithoutConsumingTheStacks) {
   ASSERT_EQ(list.Get(0).count, 2);
   ASSERT_EQ(list.Get(0).ids[1], 3);
   std::vector<vok::CAlternativeList> records(3);
-  for (int pass = 0; pass < 2; ++pass) {
+  const uint16_t unknown[] = {1, 9};
+  EXPECT_EQ(decoder.GetAlternatives(unknown, records.data()), -1);
+  for (int decode = 0; decode < 2; ++decode) {
     ASSERT_EQ(decoder.GetAlternatives(spoken, records.data()), 0);
     EXPECT_EQ(records[0].Get(0).word, 3);
     EXPECT_EQ(records[0].Get(0).score, 0);
@@ -410,14 +412,14 @@ TEST_F(SharedStateTest, AlternativesAreReadWithoutConsumingTheStacks) {
     const vok::CAlternativeList::Entry* seven = records[0].Find(7);
     ASSERT_NE(seven, nullptr);
     EXPECT_LT(seven->score, -300 + 1);
+    // The stacks are used up: neither the alternatives nor the sentences can
+    // be read again until the next decode.
+    EXPECT_EQ(decoder.GetAlternatives(spoken, records.data()), -1);
+    NBestList again(10);
+    again.Reset(0, 1);
+    EXPECT_EQ(decoder.GetNBest(&again, -10000), -1);
+    ASSERT_EQ(decoder.Decode(&table, nullptr, 30000, 30000), 0);
   }
-  // The stacks are still there for a second read-out.
-  NBestList again(10);
-  again.Reset(0, 1);
-  ASSERT_EQ(decoder.GetNBest(&again, -10000), 0);
-  EXPECT_EQ(again.count(), list.count());
-  const uint16_t unknown[] = {1, 9};
-  EXPECT_EQ(decoder.GetAlternatives(unknown, records.data()), -1);
 }
 
 TEST_F(SharedStateTest, RightWindowStopsSixFramesBeforeTheEnd) {

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/LIB_C_rHMMDataBase/testing/synthetic_hmm_model.h"
+#include "engine/LIB_C_rHMMDataBase/tests/spec_file.h"
+#include "engine/LIB_C_rHMMDataBase/tests/test_signals.h"
 #include "engine/LIB_C_rHMMDataBase/tests/unique_path.h"
 #include "engine/core/tests/test_support.h"
 
@@ -107,6 +112,86 @@ TEST_F(VastelSystemTest, RefusedResources) {
     EXPECT_EQ(system.database(), nullptr) << c.name;
     EXPECT_EQ(system.syllable_table(), nullptr) << c.name;
   }
+}
+
+// Every file of the multiple path is held to the loader's 255 characters:
+// a second file of a longer path (the first file's, written the long way)
+// is refused as the first would be.
+TEST_F(VastelSystemTest, EveryPathOfTheMultiplePathFitsTheLoader) {
+  const std::filesystem::path model(model_);
+  std::string long_way = model.parent_path().generic_string() + "/";
+  while (long_way.size() <= static_cast<std::size_t>(VastelSystem::kMaxPath)) long_way += "./";
+  long_way += model.filename().generic_string();
+  ASSERT_TRUE(std::filesystem::exists(long_way));
+  resources_.Put("Vastel", "SyllableTable", syllables_.c_str());
+  resources_.Put("Vastel", "Multiple_HMMResource", "2");
+  resources_.Put("Vastel", "HMMResource", model_.c_str());
+  resources_.Put("Vastel", "HMMResource_1", model_.c_str());
+  {
+    VastelSystem fitting;
+    EXPECT_EQ(fitting.Load(resources_), 0);
+  }
+  resources_.Put("Vastel", "HMMResource_1", long_way.c_str());
+  VastelSystem too_long;
+  EXPECT_EQ(too_long.Load(resources_), -1);
+  EXPECT_EQ(too_long.database(), nullptr);
+}
+
+// Sets a locale whose decimal separator is a comma for its lifetime.
+class CommaLocale {
+ public:
+  CommaLocale() {
+    // tools/setup-debian.sh generates de_DE.UTF-8; Windows knows "German".
+    set_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr || std::setlocale(LC_ALL, "German") != nullptr;
+  }
+  ~CommaLocale() { std::setlocale(LC_ALL, "C"); }
+  bool set() const { return set_ && std::strcmp(std::localeconv()->decimal_point, ",") == 0; }
+
+ private:
+  bool set_;
+};
+
+// A host that set a locale with a decimal comma: the front end's
+// specification file and the database's settings read as in the C locale
+// ("1.0625" is not 1, "0.5" not 0), so the features and the state scores of
+// the same samples are the same.
+TEST_F(VastelSystemTest, NumbersReadTheSameUnderADecimalCommaLocale) {
+  const std::string spec = TempPath("front_end.spec");
+  std::ofstream(spec) << spec_file::Text({});
+  resources_.Put("Vastel", "HMMResource", model_.c_str());
+  resources_.Put("Vastel", "SyllableTable", syllables_.c_str());
+  resources_.Put("Vastel", "StreamWeights", "1.0,0.5");
+  resources_.Put("FrontEnd", "FrontEndSpecFile", spec.c_str());
+  VastelSystem plain;
+  ASSERT_EQ(plain.Load(resources_), 0);
+  CommaLocale comma;
+  ASSERT_TRUE(comma.set()) << "no locale with a decimal comma on this machine (run tools/setup-debian.sh)";
+  VastelSystem under_comma;
+  ASSERT_EQ(under_comma.Load(resources_), 0) << messages_.Output();
+
+  const auto samples = test_signals::Chirp(11025, 150.0, 3000.0, 8000.0);
+  const int count = static_cast<int>(samples.size());
+  const int frames = plain.front_end()->generate_Feature_Buffer(0, samples.data(), count);
+  ASSERT_GT(frames, 0);
+  ASSERT_EQ(under_comma.front_end()->generate_Feature_Buffer(0, samples.data(), count), frames);
+  const int dim = plain.front_end()->get_SingleOpVectorDim();
+  for (int t = 0; t < frames; ++t) {
+    const float* a = plain.front_end()->get_SingleOpVector(0, t);
+    const float* b = under_comma.front_end()->get_SingleOpVector(0, t);
+    ASSERT_EQ(std::vector<float>(a, a + dim), std::vector<float>(b, b + dim)) << t;
+  }
+  for (int t = 0; t < frames; t += 7) {
+    ASSERT_EQ(plain.database()->assign_ThreadInput(0, t, *plain.front_end()->generate_op_frame(0, t)), 0);
+    ASSERT_EQ(
+        under_comma.database()->assign_ThreadInput(0, t, *under_comma.front_end()->generate_op_frame(0, t)),
+        0);
+    for (int hmm = 0; hmm < plain.database()->get_numHMM(); ++hmm)
+      for (int state = 0; state < 3; ++state)
+        ASSERT_EQ(plain.database()->get_StateScore(hmm, state, 0),
+                  under_comma.database()->get_StateScore(hmm, state, 0))
+            << t << " " << hmm << " " << state;
+  }
+  std::remove(spec.c_str());
 }
 
 TEST_F(VastelSystemTest, FrontEndSpecFile) {

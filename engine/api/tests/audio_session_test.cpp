@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -74,9 +78,12 @@ class CountingConsumer final : public FrameConsumer {
 };
 
 // A session over a scripted sample device; the capture thread's idle sleep
-// is cut to `idle_ms`.
+// is cut to `idle_ms`, or is the given one.
 struct Rig {
-  Rig(std::vector<std::int16_t> samples, unsigned period_ms, unsigned idle_ms) {
+  Rig(std::vector<std::int16_t> samples, unsigned period_ms, unsigned idle_ms)
+      : Rig(std::move(samples), period_ms,
+            [idle_ms](unsigned) { std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms)); }) {}
+  Rig(std::vector<std::int16_t> samples, unsigned period_ms, std::function<void(unsigned)> sleep) {
     AudioDevices devices;
     devices.open_input = [this, samples = std::move(samples),
                           period_ms]() -> std::unique_ptr<platform::WaveInput> {
@@ -85,7 +92,7 @@ struct Rig {
       return device;
     };
     devices.output = &output;
-    devices.sleep = [idle_ms](unsigned) { std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms)); };
+    devices.sleep = std::move(sleep);
     session = std::make_unique<CAudioSession>(std::move(devices));
     session->SetUtteranceFolder(folder.path().string());
   }
@@ -248,6 +255,89 @@ TEST(AudioSession, SearchesReadStoredUtterancesInBlocks) {
   EXPECT_EQ(samples, rig.Utterances()[1]);
   // Utterances are taken in order: those up to the one read are done.
   EXPECT_EQ(rig.session->UnreadUtterances(), 1u);
+}
+
+// The sleep of the capture thread after each block it read from a file:
+// there the thread waits until the test lets the block through.
+class BlockGate {
+ public:
+  void Sleep() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++arrivals_;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return open_ || passes_ > 0; });
+    if (!open_) --passes_;
+  }
+  // Lets one block through and waits until the capture has processed it and
+  // waits again.
+  void LetOneThrough() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return arrivals_ > 0; });
+    const int arrived = arrivals_;
+    ++passes_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return arrivals_ > arrived; });
+  }
+  void Open() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int arrivals_ = 0;
+  int passes_ = 0;
+  bool open_ = false;
+};
+
+// A search that has read all there is of the utterance still being recorded
+// waits in ReadSamples until the capture stores more of it or ends it,
+// instead of coming back with nothing again and again; it then reads the
+// utterance whole.
+TEST(AudioSession, AReaderOfTheUtteranceBeingRecordedWaitsForItsNextFrames) {
+  BlockGate gate;
+  Rig rig({}, 0, [&gate](unsigned) { gate.Sleep(); });
+  const std::string path = rig.folder.File("input.wav");
+  WriteWave(path, FixtureSamples(), 11025);
+  ASSERT_EQ(rig.session->SelectInputFile(path.c_str()), kVokOk);
+  ASSERT_TRUE(rig.session->Start());
+  for (int block = 0; block < 100 && rig.session->UnreadUtterances() == 0; ++block) gate.LetOneThrough();
+  ASSERT_EQ(rig.session->UnreadUtterances(), 1u);
+
+  vok::UtteranceSource& source = *rig.session;
+  ASSERT_TRUE(source.SelectUtterance(0));
+  std::atomic<int> calls{0};
+  std::atomic<std::size_t> read_so_far{0};
+  std::vector<std::int16_t> samples;
+  std::thread search([&] {
+    std::vector<std::int16_t> block(110);
+    for (bool finished = false; !finished;) {
+      int read = 0;
+      if (source.ReadSamples(block.data(), 110, &read, &finished) != 0) break;
+      samples.insert(samples.end(), block.begin(), block.begin() + read);
+      read_so_far += static_cast<std::size_t>(read);
+      ++calls;
+    }
+  });
+  std::vector<std::int16_t> stored(30 * 11025);
+  std::uint32_t count = static_cast<std::uint32_t>(stored.size());
+  ASSERT_TRUE(rig.session->GetUtteranceData(0, stored.data(), &count));
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (read_so_far.load() < count && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  EXPECT_EQ(read_so_far.load(), count);
+  const int calls_then = calls.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(calls.load(), calls_then);
+
+  gate.Open();
+  search.join();
+  rig.WaitForFile();
+  ASSERT_FALSE(rig.Utterances().empty());
+  EXPECT_EQ(samples, rig.Utterances()[0]);
 }
 
 TEST(AudioSession, DoubleRateFileGivesFullBlocksWithNothingLost) {

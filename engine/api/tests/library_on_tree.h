@@ -1,6 +1,6 @@
 // A test whose engine library lives on an install tree of its own: the
 // China folder with real language files, the user "ChinaMale" current, the
-// registry in memory and windows scripted.
+// registry in memory and windows scripted (or the test's own).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,9 +17,10 @@ namespace vok::api::testing {
 
 class LibraryOnTree : public ::testing::Test {
  public:
-  LibraryOnTree()
-      : library_(LibraryEnvironment{machine_, user_, windows_, [](const std::string&) { return true; },
-                                    [](std::uint32_t) {}}) {
+  // The windows are scripted unless the test gives others.
+  explicit LibraryOnTree(platform::WindowNotifier* windows = nullptr)
+      : library_(LibraryEnvironment{machine_, user_, windows != nullptr ? *windows : windows_,
+                                    [](const std::string&) { return true; }, [](std::uint32_t) {}}) {
     SharedSection().instance_count.store(0);
     machine_.WriteText(kEngineRegistryKey, "InstallPath", tree_.root());
     tree_.AddDialect("China");

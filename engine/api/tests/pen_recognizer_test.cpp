@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/SyllableLatticeEngine/handwriting_recognition_system.h"
@@ -18,6 +23,8 @@
 #include "engine/api/tests/scripted_windows.h"
 #include "engine/api/vok_library.h"
 #include "engine/core/handwriting/hwr_gesture_model.h"
+#include "platform/notification_window.h"
+#include "platform/window_notifier.h"
 
 namespace vok::api {
 namespace {
@@ -259,6 +266,172 @@ TEST_F(PenRecognizerTest, ClearingAnUnansweredInputAnswersItEmpty) {
     EXPECT_EQ(hypotheses.sequence, Messages(kNotifyPenInput).back().wparam);
     EXPECT_EQ(Read(static_cast<std::uintptr_t>(results.back().lparam)).kind, 0x21u);
   }
+}
+
+// The system's windows, counting the sends that have ended.
+class CountingWindows final : public platform::WindowNotifier {
+ public:
+  CountingWindows() : system_(platform::MakeSystemWindowNotifier()) {}
+  bool IsWindow(platform::WindowHandle window) override { return system_->IsWindow(window); }
+  bool Post(platform::WindowHandle window, std::uint32_t message, std::uintptr_t wparam,
+            std::intptr_t lparam) override {
+    return system_->Post(window, message, wparam, lparam);
+  }
+  std::optional<std::uintptr_t> Send(platform::WindowHandle window, std::uint32_t message,
+                                     std::uintptr_t wparam, std::intptr_t lparam,
+                                     std::uint32_t timeout) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++started_;
+    }
+    changed_.notify_all();
+    const auto answer = system_->Send(window, message, wparam, lparam, timeout);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++ended_;
+    }
+    changed_.notify_all();
+    return answer;
+  }
+  void WaitForASend() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return started_ > 0; });
+  }
+  int ended() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ended_;
+  }
+
+ private:
+  std::unique_ptr<platform::WindowNotifier> system_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int started_ = 0;
+  int ended_ = 0;
+};
+
+// The client's window on a thread of its own, with its message loop: the
+// thread answers nothing until it is let go, then takes the results
+// (WM_PENRESULT) until the test ends it.
+class ClientOnItsOwnThread {
+ public:
+  explicit ClientOnItsOwnThread(ResultRecords& records) : records_(records), thread_([this] { Run(); }) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return made_; });
+  }
+  ~ClientOnItsOwnThread() {
+    LetGo();
+    if (handle_ != 0) platform::PostWindowMessage(handle_, kNotifyResult, 0, 0);
+    thread_.join();
+  }
+  platform::WindowHandle handle() const { return handle_; }
+  void LetGo() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      let_go_ = true;
+    }
+    changed_.notify_all();
+  }
+  // The results once `count` came (or after a minute those that did).
+  std::vector<std::pair<Record, Record>> WaitForResults(std::size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::minutes(1), [&] { return results_.size() >= count; });
+    return results_;
+  }
+
+ private:
+  void Run() {
+    auto window = platform::NotificationWindow::Create(kNotifyResult);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      handle_ = window ? window->Handle() : 0;
+      made_ = true;
+    }
+    changed_.notify_all();
+    if (!window) return;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return let_go_; });
+    }
+    // A result pair, or the end (wParam 0).
+    while (const auto message = window->WaitFor(kNotifyResult)) {
+      if (message->wparam == 0) break;
+      const auto second = static_cast<std::uintptr_t>(message->lparam);
+      std::pair<Record, Record> pair{Read(message->wparam), second != 0 ? Read(second) : Record{}};
+      records_.Delete(reinterpret_cast<VokResult*>(message->wparam));
+      records_.Delete(reinterpret_cast<VokResult*>(second));
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        results_.push_back(std::move(pair));
+      }
+      changed_.notify_all();
+    }
+  }
+
+  ResultRecords& records_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool made_ = false;
+  bool let_go_ = false;
+  platform::WindowHandle handle_ = 0;
+  std::vector<std::pair<Record, Record>> results_;
+  std::thread thread_;
+};
+
+struct CountingWindowsOfTheTest {
+  CountingWindows counting_windows_;
+};
+
+class PenClientThreadTest : public CountingWindowsOfTheTest, public testing::LibraryOnTree {
+ public:
+  PenClientThreadTest() : testing::LibraryOnTree(&counting_windows_) {
+    testing::AddPenDialect(tree_, "China");
+  }
+  void Write(const PenStrokes& strokes) {
+    for (const auto& stroke : testing::ToWorkerPoints(strokes)) {
+      ASSERT_EQ(library_.PRProcessStroke(static_cast<std::uint32_t>(stroke.size()), stroke.data()), kVokOk);
+    }
+  }
+};
+
+// A client whose window does not answer: the delivery thread waits in the
+// send of notification 113 (context rescoring on) for the first input, while
+// the client's own thread goes on writing the next inputs. No pen call waits
+// for that back end or for the answer; every input is answered in the end.
+TEST_F(PenClientThreadTest, NoPenCallWaitsForTheBackEndOfAQueuedInput) {
+  ClientOnItsOwnThread client(library_.records());
+  ASSERT_NE(client.handle(), 0u);
+  ASSERT_EQ(library_.InitializeEx(kPenRecognizerFlag), kVokOk);
+  ASSERT_EQ(library_.SetNotification(client.handle()), kVokOk);
+  ASSERT_EQ(library_.SetParam(0x2000, 1), kVokOk);
+  Write(testing::CharacterStrokes());
+  ASSERT_EQ(library_.PRRecognize(), kVokOk);
+  counting_windows_.WaitForASend();
+  const int ended = counting_windows_.ended();
+
+  Write(testing::OtherCharacterStrokes());
+  ASSERT_EQ(library_.PRRecognize(), kVokOk);
+  Write(testing::CharacterStrokes());
+  EXPECT_EQ(library_.GetNumPendingResults(), 2u);
+  ASSERT_EQ(library_.PRClearStrokes(), kVokOk);
+  // The calls returned while the window had not answered the first send.
+  EXPECT_EQ(counting_windows_.ended(), ended);
+
+  client.LetGo();
+  const auto results = client.WaitForResults(3);
+  ASSERT_EQ(results.size(), 3u);
+  // The cleared input's empty pair came at once; the two recognized inputs
+  // in order after it.
+  EXPECT_EQ(results[0].first.kind, 0x41u);
+  EXPECT_TRUE(results[0].first.ids.empty());
+  for (int i = 1; i <= 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(results[i].first.kind, 0x241u);
+    EXPECT_FALSE(results[i].first.ids.empty());
+  }
+  EXPECT_EQ(results[2].first.sequence, results[1].first.sequence + 1);
+  EXPECT_EQ(results[0].first.sequence, results[2].first.sequence + 1);
+  library_.Destroy();
 }
 
 // A gesture's data as VOKAddGestureP takes it.

@@ -212,11 +212,30 @@ TEST_F(ResultQueueTest, StopFreesPendingRequestsThroughTheirOwnerUnprocessed) {
   EXPECT_EQ(queue.pending_count(), 0u);
 }
 
-TEST_F(ResultQueueTest, StopEndsAnIdleDeliveryThread) {
+// Stopping while the thread delivers, with requests still waiting: the
+// delivery under way ends and its result is posted, the requests that were
+// not taken are freed through their owner unprocessed, and nothing is left.
+TEST_F(ResultQueueTest, StoppingDuringADeliveryFinishesItAndFreesTheRest) {
+  ScriptedOwner pen(records_, kPenKind);
+  pen.Hold();
   CResultQueue queue(notifier_, records_);
   ASSERT_TRUE(queue.Start());
-  queue.Stop();
-  EXPECT_FALSE(queue.busy());
+  for (std::uint32_t sequence = 1; sequence <= 3; ++sequence) queue.Insert(Request(&pen, kPenPriority, sequence));
+  for (int i = 0; i < 2000 && pen.Order().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(pen.Order(), std::vector<std::uint32_t>{1});
+  EXPECT_TRUE(queue.busy());
+  std::thread stopper([&] { queue.Stop(); });
+  pen.Release();
+  stopper.join();
+  // The request under way was answered; those after it only if the thread
+  // took them before it saw the stop.
+  const auto taken = pen.Order();
+  ASSERT_FALSE(taken.empty());
+  EXPECT_EQ(taken.front(), 1u);
+  EXPECT_EQ(PostedSequences(), taken);
+  EXPECT_EQ(pen.freed, 3);
+  EXPECT_EQ(queue.pending_count(), 0u);
+  EXPECT_EQ(records_.live_count(), 2 * taken.size());
 }
 
 }  // namespace

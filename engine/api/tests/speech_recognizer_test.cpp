@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -85,12 +86,16 @@ class SpeechClient : public testing::ScriptedWindows {
     std::lock_guard lock(answers_mutex_);
     return ended_;
   }
+  // The input levels of notification 110, in order.
+  std::vector<std::uint32_t> Levels() {
+    std::lock_guard lock(answers_mutex_);
+    return levels_;
+  }
 
   // The grammar id written for utterance n; nullopt leaves the word alone.
   std::function<std::optional<std::int32_t>(std::uint32_t)> choose;
   // Runs while notification 100 of utterance n is being answered.
   std::function<void(std::uint32_t)> on_utterance;
-  std::vector<std::uint32_t> levels;
 
  private:
   void Capture(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
@@ -130,7 +135,7 @@ class SpeechClient : public testing::ScriptedWindows {
       }
       case kNotifyInputLevel: {
         std::lock_guard lock(answers_mutex_);
-        levels.push_back(static_cast<std::uint32_t>(wparam));
+        levels_.push_back(static_cast<std::uint32_t>(wparam));
         return;
       }
       case kNotifyListeningEnded: {
@@ -147,8 +152,17 @@ class SpeechClient : public testing::ScriptedWindows {
 
   std::mutex answers_mutex_;
   std::vector<Answer> answers_;
+  std::vector<std::uint32_t> levels_;
   bool ended_ = false;
 };
+
+// Waits until the condition holds, a minute at most; whether it holds.
+bool WaitUntil(const std::function<bool()>& condition) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!condition() && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return condition();
+}
 
 class SpeechRecognizerTest : public ::testing::Test {
  public:
@@ -217,6 +231,15 @@ class SpeechRecognizerTest : public ::testing::Test {
   // Listens to the waves one after another (as one file) until `answers`
   // utterances were answered, then stops listening; false on a time-out.
   bool Listen(const std::vector<std::string>& waves, std::size_t answers) {
+    if (!StartListening(waves)) return false;
+    WaitUntil([&] { return client_.Answers().size() >= answers; });
+    library_.SRStartRecognition(0);
+    WaitUntil([&] { return client_.ended(); });
+    return client_.ended() && client_.Answers().size() == answers;
+  }
+
+  // The waves one after another as the input file, and listening started.
+  bool StartListening(const std::vector<std::string>& waves) {
     const std::string path = tree_.Path("in.wav");
     std::vector<std::int16_t> all;
     for (const std::string& wave : waves) {
@@ -230,15 +253,7 @@ class SpeechRecognizerTest : public ::testing::Test {
       CWaveFile out;
       if (!out.OpenForWriting(path) || !out.Append(all) || !out.Close()) return false;
     }
-    if (library_.SetWavFileInput(path.c_str()) != kVokOk) return false;
-    if (library_.SRStartRecognition(1) != kVokOk) return false;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (client_.Answers().size() < answers && std::chrono::steady_clock::now() < limit)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    library_.SRStartRecognition(0);
-    while (!client_.ended() && std::chrono::steady_clock::now() < limit)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return client_.ended() && client_.Answers().size() == answers;
+    return library_.SetWavFileInput(path.c_str()) == kVokOk && library_.SRStartRecognition(1) == kVokOk;
   }
 
   static inline std::FILE* quiet_ = nullptr;
@@ -521,8 +536,8 @@ TEST_F(SpeechRecognizerTest, WaveWorkers) {
   EXPECT_EQ(library_.PlaybackSentence(0, 1), kVokOk);
   ASSERT_TRUE(Listen({kOpen.wave}, 1));
   // Stopping posts the level 0.
-  ASSERT_FALSE(client_.levels.empty());
-  EXPECT_EQ(client_.levels.back(), 0u);
+  ASSERT_FALSE(client_.Levels().empty());
+  EXPECT_EQ(client_.Levels().back(), 0u);
   EXPECT_EQ(library_.PlaybackSentence(0, 1), kVokBadArgument);
   EXPECT_EQ(library_.PlaybackSentence(7, 1), kVokOk);
   EXPECT_EQ(library_.DeleteSentences(-1), kVokOk);
@@ -539,16 +554,69 @@ TEST_F(SpeechRecognizerTest, NoCaptureDeviceRefusesToListen) {
   EXPECT_EQ(library_.SRStartRecognition(0), kVokOk);
 }
 
-// Shutting down while the thread recognizes: the thread is stopped and
-// joined before the queue it feeds goes away.
-TEST_F(SpeechRecognizerTest, DestroyWhileRecognizing) {
-  const std::int32_t grammar = CommandGrammar(CGrammarManager::kSingleResultCommand);
-  AddCommands(grammar);
-  ASSERT_EQ(library_.SetWavFileInput(VOK_AUDIO_FIXTURE), kVokOk);
-  ASSERT_EQ(library_.SRStartRecognition(1), kVokOk);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// Shut-down while the thread searches an utterance that is still being
+// recorded (the capture held back): the capture ends first, the search reads
+// the utterance to its end, and the thread ends before the queue it feeds
+// goes; the client gets the end of the loop, and what the engine did not
+// hand over is freed.
+TEST_F(SpeechRecognizerTest, ShutDownWhileAnUtteranceIsBeingRecorded) {
+  library_.Destroy();
+  library_.SetAudioDevices([] {
+    AudioDevices devices;
+    devices.sleep = [](unsigned) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    return devices;
+  });
+  ASSERT_EQ(library_.InitializeEx(kFlags), kVokOk);
+  ASSERT_EQ(library_.SetNotification(testing::ScriptedWindows::kWindow), kVokOk);
+  AddCommands(CommandGrammar(CGrammarManager::kSingleResultCommand));
+  std::atomic<bool> searching{false};
+  client_.on_utterance = [&](std::uint32_t) { searching = true; };
+  ASSERT_TRUE(StartListening({kOpen.wave, kClose.wave, kNext.wave}));
+  ASSERT_TRUE(WaitUntil([&] { return searching.load(); }));
   library_.Destroy();
   EXPECT_FALSE(library_.started());
+  EXPECT_TRUE(client_.ended());
+  std::size_t results = 0;
+  for (const Answer& answer : client_.Answers()) results += answer.message == kNotifyResult ? 1 : 0;
+  EXPECT_EQ(library_.records().live_count(), 2 * results);
+}
+
+// A wave file that has ended while the client still listens: the thread
+// waits for its next turn instead of taking turns of its own, until the
+// client stops listening.
+TEST_F(SpeechRecognizerTest, AfterTheWaveFileTheThreadWaitsForItsTurn) {
+  AddCommands(CommandGrammar(CGrammarManager::kSingleResultCommand));
+  ASSERT_TRUE(StartListening({kClose.wave}));
+  ASSERT_TRUE(WaitUntil([&] { return client_.Answers().size() == 1 && !speech().audio().running(); }));
+  const std::uint64_t turns = speech().turns();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LE(speech().turns() - turns, 1u);
+  EXPECT_TRUE(speech().listening());
+  EXPECT_TRUE(speech().recognizing());
+  ASSERT_EQ(library_.SRStartRecognition(0), kVokOk);
+  EXPECT_TRUE(WaitUntil([&] { return client_.ended(); }));
+  EXPECT_FALSE(speech().recognizing());
+}
+
+// Parameter 0x1001 switched off while the client listens stops the input
+// levels, and listening then ends without the level 0; the value written
+// into the grammar word goes to the caller's word.
+TEST_F(SpeechRecognizerTest, TheLevelSwitchAsItIsNow) {
+  ASSERT_EQ(library_.SetParam(0x1001, 1), kVokOk);
+  ASSERT_TRUE(StartListening({kClose.wave}));
+  ASSERT_TRUE(WaitUntil([&] { return client_.Levels().size() >= 2; }));
+  ASSERT_EQ(library_.SetParam(0x1001, 0), kVokOk);
+  const std::size_t levels = client_.Levels().size();
+  // A level under way when the switch went off may still come.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_LE(client_.Levels().size(), levels + 1);
+  ASSERT_EQ(library_.SRStartRecognition(0), kVokOk);
+  EXPECT_LE(client_.Levels().size(), levels + 1);
+
+  std::int32_t word = 0;
+  EXPECT_EQ(library_.SRSetGrammar(&word, -1), kVokOk);
+  EXPECT_EQ(word, -1);
+  EXPECT_EQ(library_.SRSetGrammar(nullptr, 3), kVokBadArgument);
 }
 
 // The hit ratio of a grammar of the three commands over a set of held-out

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "engine/api/shared_section.h"
 #include "engine/api/tests/engine_tree.h"
@@ -142,6 +147,89 @@ TEST_F(StartUpTest, TheGrammarRecognizerIsAControllerThatRunsNoRequest) {
   EXPECT_EQ(second, nullptr);
   // "zhong guo ba": the word zhongguo (6), then ba (0).
   EXPECT_EQ(library_.engine()->WordIdsOf("\xd6\xd0\xb9\xfa\xb0\xcb"), (std::vector<std::uint16_t>{6, 0}));
+}
+
+// A set-up that fails in its later steps (the engine's members, the data
+// set, the recognizers, the wave folder) is torn down as shut-down tears an
+// engine down, the user list with it; one that fails at the user stays with
+// the list it read.
+TEST_F(StartUpTest, AFailedSetUpTearsDownAsShutDownDoes) {
+  const struct {
+    const char* what;
+    std::function<void(StartUpTest&)> arrange;
+    std::uint32_t flags;
+    bool user_list;
+  } cases[] = {
+      {"no map", [](StartUpTest& t) { std::filesystem::remove(t.tree_.Path("Data/China/HMap")); }, 0, false},
+      {"lexicon unreadable", [](StartUpTest& t) { t.tree_.WriteFile("Data/China/Lexicon", "lexicon"); }, 0,
+       false},
+      {"no wave folder",
+       [](StartUpTest& t) { t.tree_.WriteFile("Users/ChinaMale/WAVE", "a file in the folder's place"); },
+       kCommandGrammarsFlag, false},
+      {"User unlisted", [](StartUpTest& t) { t.machine_.WriteText(kEngineRegistryKey, "User", "Nobody"); }, 0,
+       true},
+  };
+  // Each case on a tree of its own.
+  struct Fresh : StartUpTest {
+    void TestBody() override {}
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh fresh;
+    c.arrange(fresh);
+    ASSERT_NE(fresh.library_.InitializeEx(c.flags), kVokOk);
+    EXPECT_FALSE(fresh.library_.started());
+    EXPECT_EQ(fresh.library_.engine(), nullptr);
+    EXPECT_EQ(fresh.library_.holds_user_list(), c.user_list);
+  }
+}
+
+// Shut-down while other threads of the client call the workers: each call
+// finds the engine started or not started, never one that is going.
+TEST_F(StartUpTest, CallsOfOtherThreadsDuringShutDownFindTheEngineStartedOrNot) {
+  const std::set<VokStatus> answers = {kVokOk, kVokNotStarted, kVokNoPenOrKeyboardRecognizer, kVokUnknownWord,
+                                       kVokKeyRefused};
+  std::atomic<bool> stop{false};
+  std::atomic<int> calls{0};
+  std::mutex mutex;
+  std::set<VokStatus> seen;
+  const auto call = [&] {
+    while (!stop.load()) {
+      std::uint32_t value = 0;
+      std::uint16_t id = 0;
+      const VokStatus statuses[] = {library_.KRProcessKey('a'),          library_.KRClearKeys(),
+                                    library_.GetParam(0x3001, &value),   library_.StringToWordID("\xb0\xa1", &id),
+                                    library_.PRProcessStroke(1, &value), library_.ClearPendingResults()};
+      library_.GetNumPendingResults();
+      std::lock_guard<std::mutex> lock(mutex);
+      seen.insert(std::begin(statuses), std::end(statuses));
+      calls.fetch_add(1);
+    }
+  };
+  for (int round = 0; round < 4; ++round) {
+    ASSERT_EQ(library_.InitializeEx(kKeyboardRecognizerFlag), kVokOk);
+    stop = false;
+    calls = 0;
+    std::thread first(call), second(call);
+    while (calls.load() < 20) std::this_thread::yield();
+    library_.Destroy();
+    stop = true;
+    first.join();
+    second.join();
+    EXPECT_EQ(library_.GetNumPendingResults(), 0u);
+  }
+  for (const VokStatus status : seen) EXPECT_EQ(answers.count(status), 1u) << status;
+  EXPECT_EQ(seen.count(kVokNotStarted), 1u);
+}
+
+// The grammar-id word of the speech recognizer: refused before start-up and
+// without a speech recognizer (the word stays as it was).
+TEST_F(StartUpTest, TheGrammarWordNeedsTheSpeechRecognizer) {
+  std::int32_t word = 5;
+  EXPECT_EQ(library_.SRSetGrammar(&word, 7), kVokNotStarted);
+  ASSERT_EQ(library_.InitializeEx(kKeyboardRecognizerFlag), kVokOk);
+  EXPECT_EQ(library_.SRSetGrammar(&word, 7), kVokNoSpeechRecognizer);
+  EXPECT_EQ(word, 5);
 }
 
 TEST_F(StartUpTest, CurrentUserChangesOnlyWhileNoEngineIsStarted) {

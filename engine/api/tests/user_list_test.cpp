@@ -202,22 +202,33 @@ TEST_F(UserListTest, PathBuilders) {
   EXPECT_FALSE(folders_.FolderPath(kUsersFolder));
 }
 
-TEST(EngineRegistryTest, UserValueFirstAndLongValuesAbsent) {
+TEST(EngineRegistryTest, MachineValueFirstAndLongValuesAbsent) {
   platform::MemoryRegistryStore machine, user;
   EngineRegistry registry(machine, user);
-  machine.WriteText(kEngineRegistryKey, "User", "ChinaMale");
-  EXPECT_EQ(registry.CurrentUserName().value_or(""), "ChinaMale");
   user.WriteText(kEngineRegistryKey, "User", "HongkongMale");
   EXPECT_EQ(registry.CurrentUserName().value_or(""), "HongkongMale");
-  user.WriteText(kEngineRegistryKey, "User", std::string(65, 'u'));
+  machine.WriteText(kEngineRegistryKey, "User", "ChinaMale");
   EXPECT_EQ(registry.CurrentUserName().value_or(""), "ChinaMale");
-  user.WriteNumber(kEngineRegistryKey, "User", 5);  // mistyped
-  EXPECT_EQ(registry.CurrentUserName().value_or(""), "ChinaMale");
-  machine.Lock(kEngineRegistryKey);
-  EXPECT_EQ(registry.WriteCurrentUserName("x"), kVokOk);  // the user's root took it
+  machine.WriteText(kEngineRegistryKey, "User", std::string(65, 'u'));
+  EXPECT_EQ(registry.CurrentUserName().value_or(""), "HongkongMale");
+  machine.WriteNumber(kEngineRegistryKey, "User", 5);  // mistyped
+  EXPECT_EQ(registry.CurrentUserName().value_or(""), "HongkongMale");
+  EXPECT_EQ(registry.WriteCurrentUserName("TaiwanMale"), kVokOk);
+  EXPECT_EQ(registry.CurrentUserName().value_or(""), "TaiwanMale");
+  // A machine-wide root that refuses the write while it names another user:
+  // the user's root takes the name, which the machine's value hides.
+  machine.ProtectWrites(kEngineRegistryKey);
+  EXPECT_EQ(registry.WriteCurrentUserName("x"), kVokUnknownUser);
   EXPECT_EQ(user.ReadText(kEngineRegistryKey, "User").value_or(""), "x");
+  EXPECT_EQ(registry.CurrentUserName().value_or(""), "TaiwanMale");
+  // One that names nobody leaves the user's root to serve.
+  platform::MemoryRegistryStore unnamed;
+  unnamed.Lock(kEngineRegistryKey);
+  EngineRegistry per_user(unnamed, user);
+  EXPECT_EQ(per_user.WriteCurrentUserName("y"), kVokOk);
+  EXPECT_EQ(per_user.CurrentUserName().value_or(""), "y");
   user.Lock(kEngineRegistryKey);
-  EXPECT_EQ(registry.WriteCurrentUserName("y"), kVokUnknownUser);
+  EXPECT_EQ(per_user.WriteCurrentUserName("z"), kVokUnknownUser);
 }
 
 }  // namespace

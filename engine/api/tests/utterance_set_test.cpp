@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -120,14 +121,11 @@ TEST(UtteranceSetFile, OlderFileIsUpgradedOnDiskOnce) {
     EXPECT_EQ(WordAt(before, record + 4), i + 1);
     EXPECT_EQ(WordAt(after, record + 4), 330 * (i + 1));
   }
-  // A current file is never written.
-  std::filesystem::last_write_time(path,
-                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
-  const auto stamp = std::filesystem::last_write_time(path);
+  // Opened again it is read as it is, and closed with the header it holds.
   CUtteranceSetFile again;
   ASSERT_EQ(again.Open(path), kVokOk);
+  EXPECT_EQ(again.length_unit(), 1u);
   again.Close();
-  EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
   EXPECT_EQ(folder.Read("set.bin"), after);
 }
 
@@ -177,12 +175,41 @@ TEST(UtteranceSetFile, CountsClampedToTheKeptLinesOfTheFirstBlock) {
   UtteranceSetContents contents = ThreeUtterances();
   contents.utterances.resize(5, contents.utterances[0]);
   contents.first_block = "one\n; not\ntwo\n  x\n \t\nthree\n";
-  folder.Write("set.bin", AsString(WriteUtteranceSet(contents, 0x720002)));
+  const std::string before = AsString(WriteUtteranceSet(contents, 0x720002));
+  folder.Write("set.bin", before);
   CUtteranceSetFile set;
   ASSERT_EQ(set.Open(folder.File("set.bin")), kVokOk);
   EXPECT_EQ(set.header().counts[0], 3u);
   EXPECT_EQ(set.header().counts[2], 3u);
   EXPECT_FALSE(set.IsUsed(3));
+  // The clamped counts reach the file when it is closed; nothing else
+  // changes.
+  set.Close();
+  const std::string after = folder.Read("set.bin");
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(WordAt(after, 36), 3u);
+  EXPECT_EQ(WordAt(after, 40), 0u);
+  EXPECT_EQ(WordAt(after, 44), 3u);
+  EXPECT_EQ(after.substr(0, 36), before.substr(0, 36));
+  EXPECT_EQ(after.substr(48), before.substr(48));
+}
+
+// The file is opened for reading and update: one that cannot be written is
+// refused.
+TEST(UtteranceSetFile, AFileThatCannotBeWrittenIsRefused) {
+  testing_support::TemporaryDirectory folder;
+  folder.Write("set.bin", AsString(WriteUtteranceSet(ThreeUtterances(), 0x720002)));
+  const std::string path = folder.File("set.bin");
+  namespace fs = std::filesystem;
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  if (std::FILE* probe = std::fopen(path.c_str(), "r+b")) {
+    std::fclose(probe);
+    fs::permissions(path, fs::perms::owner_all);
+    GTEST_SKIP() << "this process may write a read-only file";
+  }
+  CUtteranceSetFile set;
+  EXPECT_EQ(set.Open(path), kVokFileMissing);
+  fs::permissions(path, fs::perms::owner_all);
 }
 
 TEST(UtteranceSetFile, RefusesWhatDoesNotFit) {

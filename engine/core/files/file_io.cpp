@@ -60,16 +60,19 @@ std::size_t FileRead(std::FILE* stream, void* buffer, std::size_t size, int mode
 
 namespace {
 
-// After a CR: consumes the LF of a CRLF pair.
-void ConsumeLineFeedAfterCarriageReturn(std::FILE* stream) {
+// After a CR: true when an LF follows (and is consumed), as a stream in
+// text mode reads CR LF on Windows.
+bool LineFeedFollows(std::FILE* stream) {
   const int next = std::getc(stream);
-  if (next != '\n' && next != EOF) std::ungetc(next, stream);
+  if (next == '\n') return true;
+  if (next != EOF) std::ungetc(next, stream);
+  return false;
 }
 
-// Reads one line ended by LF, CR LF or CR, handing each byte to `store`.
-// When `store` refuses a byte, that byte is dropped and the read ends there,
-// the rest of the line left in the stream. Returns whether anything (a byte
-// or a line end) was read.
+// Reads one line ended by LF or CR LF, handing each byte to `store`; a lone
+// CR is a byte of the line. When `store` refuses a byte, that byte is
+// dropped and the read ends there, the rest of the line left in the stream.
+// Returns whether anything (a byte or a line end) was read.
 template <typename Store>
 bool ReadLine(std::FILE* stream, Store store) {
   bool any = false;
@@ -78,10 +81,7 @@ bool ReadLine(std::FILE* stream, Store store) {
     if (c == EOF) return any;
     any = true;
     if (c == '\n') return true;
-    if (c == '\r') {
-      ConsumeLineFeedAfterCarriageReturn(stream);
-      return true;
-    }
+    if (c == '\r' && LineFeedFollows(stream)) return true;
     if (!store(static_cast<char>(c))) return true;
   }
 }

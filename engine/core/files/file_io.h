@@ -28,8 +28,9 @@ int FileWrite(std::FILE* stream, const void* data, std::size_t size);
 std::size_t FileRead(std::FILE* stream, void* buffer, std::size_t size, int mode);
 
 // Reads one line into the caller's buffer of `size` bytes: at most size - 1
-// bytes are stored and the buffer is terminated. A line ends at LF, CRLF or a
-// lone CR; the end is consumed and not stored. When the buffer fills before
+// bytes are stored and the buffer is terminated. A line ends at LF or CR LF
+// (as a stream in text mode gives it on Windows); the end is consumed and not
+// stored, and a lone CR is a byte of the line. When the buffer fills before
 // the end of the line, the byte read then is dropped, the rest of the line
 // stays in the stream for the next call and *truncated (when given) is set.
 // Returns the number of bytes stored, or -1 when the end of the file (or

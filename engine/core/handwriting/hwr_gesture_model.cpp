@@ -217,7 +217,9 @@ bool CHWRGestureModel::Load(const char* file_name) {
 
 bool CHWRGestureModel::Save() {
   if (!recognizer_ || !recognizer_->changed()) return true;
-  return platform::WriteWholeFile(recognizer_->file_name, recognizer_->Serialise());
+  if (!platform::WriteWholeFile(recognizer_->file_name, recognizer_->Serialise())) return false;
+  recognizer_->MarkSaved();
+  return true;
 }
 
 int CHWRGestureModel::AddGesture(const char* name, int strokes, const int* point_counts,

@@ -66,6 +66,8 @@ class CHWRGestureRecognizer {
 
   const std::vector<GestureTemplate>& templates() const { return templates_; }
   bool changed() const { return changed_; }
+  // The templates as they are now were written to the file.
+  void MarkSaved() { changed_ = false; }
   std::string file_name;
 
  private:
@@ -93,7 +95,8 @@ class CHWRGestureModel {
   const GestureTemplate* TemplateInUse(int n) const;
   int Match(const InkPoint* points, int strokes, const int* point_counts, std::string* name,
             int64_t* score) const;
-  // Writes the file now when changed; false when the write failed.
+  // Writes the file now when changed since the load or the last save;
+  // false when the write failed (the change is then still unsaved).
   bool Save();
   bool HasModel() const { return recognizer_ != nullptr; }
 

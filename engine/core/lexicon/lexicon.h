@@ -100,6 +100,7 @@ class CLexicon {
   CoreLM* core_lm() const { return core_; }
   PageLM* page_lm() const { return page_; }
   int print_lm_scores() const { return print_lm_scores_; }
+  void set_print_lm_scores(int value) { print_lm_scores_ = value; }
   int64_t GetMemoryUsage() const;
   void PrintHeader() const;
 

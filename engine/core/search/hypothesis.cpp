@@ -191,8 +191,8 @@ const CAlternativeList::Entry* CAlternativeList::Find(uint16_t word) const {
 }
 
 int CAlternativeList::Add(uint16_t word, int16_t score) {
-  if (Find(word)) return 0;
   if (count_ >= kMaxEntries) return -1;
+  if (Find(word)) return 0;
   int i = count_++;
   while (i > 0 && entries_[i - 1].score < score) {
     entries_[i] = entries_[i - 1];

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,7 +137,41 @@ TEST(VokModuleTest, EveryExportBindsByNameAndOrdinal) {
     EXPECT_NE(by_name, nullptr) << e.name;
     EXPECT_EQ(GetProcAddress(module.get(), MAKEINTRESOURCEA(e.ordinal)), by_name) << e.name;
   }
-  EXPECT_EQ(std::size(kExports), 189u);
+}
+
+// The three layers of exports: plain ones at ordinals 1 to 85, each with its
+// worker (the name and P) at its ordinal + 200 but the two plain-only ones
+// (84 and 85); internal functions "__VOK..." at 86 to 107; nothing else.
+TEST(VokModuleTest, ThePlainWorkerAndInternalLayers) {
+  std::map<std::string, int> ordinals;
+  for (const ExportName& e : kExports) ordinals[e.name] = e.ordinal;
+  std::set<int> plain_ordinals;
+  std::size_t plain = 0, workers = 0, internal = 0;
+  for (const auto& [name, ordinal] : ordinals) {
+    if (ordinal >= 1 && ordinal <= 85) {
+      ++plain;
+      plain_ordinals.insert(ordinal);
+      const auto worker = ordinals.find(name + "P");
+      if (ordinal >= 84) {
+        EXPECT_EQ(worker, ordinals.end()) << name;
+      } else if (worker == ordinals.end()) {
+        ADD_FAILURE() << name << " has no worker";
+      } else {
+        EXPECT_EQ(worker->second, ordinal + 200) << name;
+      }
+    } else if (ordinal >= 201 && ordinal <= 285) {
+      ++workers;
+      EXPECT_EQ(name.back(), 'P') << name;
+    } else {
+      ++internal;
+      EXPECT_EQ(name.rfind("__VOK", 0), 0u) << name;
+      EXPECT_TRUE(ordinal >= 86 && ordinal <= 107) << name << " " << ordinal;
+    }
+  }
+  EXPECT_EQ(plain_ordinals.size(), 85u);
+  EXPECT_EQ(plain, 85u);
+  EXPECT_EQ(workers, 83u);
+  EXPECT_GT(internal, 0u);
 }
 
 TEST(VokModuleTest, TheInstanceCountIsSharedAcrossProcesses) {

@@ -104,9 +104,9 @@ TEST_F(FileIoTest, ReadLineAcceptsCrLfAndLf) {
   EXPECT_EQ(line, "a b");
   EXPECT_EQ(vok::FileReadLine(f, &line), 1);
   EXPECT_EQ(line, "c");
-  EXPECT_EQ(vok::FileReadLine(f, &line), 1);
-  EXPECT_EQ(line, "d");
-  EXPECT_EQ(vok::FileReadLine(f, &line), 0);  // the lone CR ended "d", CRLF an empty line
+  // A lone CR ends no line: it is a byte of "d\r", which CR LF ends.
+  EXPECT_EQ(vok::FileReadLine(f, &line), 2);
+  EXPECT_EQ(line, "d\r");
   EXPECT_EQ(vok::FileReadLine(f, &line), 1);
   EXPECT_EQ(line, "e");
   EXPECT_EQ(vok::FileReadLine(f, &line), -1);

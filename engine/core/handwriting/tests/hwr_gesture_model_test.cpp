@@ -219,6 +219,26 @@ TEST(HwrGestureModel, AddRemoveEnumerateAndRewrite) {
   EXPECT_EQ(folder.Read("Old"), AsString(old.bytes));
 }
 
+// A model saved since its last change leaves the file alone when it goes:
+// what became of the file after the save stays.
+TEST(HwrGestureModel, ASavedModelDoesNotWriteAgain) {
+  TemporaryDirectory folder;
+  const std::string path = folder.File("Gestures");
+  const auto right = Line(0, 0, 0, 300, 30);
+  const int one[] = {30};
+  {
+    vok::CHWRGestureModel model;
+    ASSERT_TRUE(model.Load(path.c_str()));
+    ASSERT_EQ(model.AddGesture("Right", 1, one, right.data()), 0);
+    ASSERT_TRUE(model.Save());
+    ASSERT_TRUE(std::filesystem::exists(path));
+    std::filesystem::remove(path);
+    EXPECT_TRUE(model.Save());
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 // Templates added since the load are written when the model goes; a write
 // that fails is reported with the file's name.
 TEST(HwrGestureModel, ATemplateFileThatCannotBeWrittenIsReported) {

@@ -188,6 +188,8 @@ TEST(CAlternativeList, StableDescendingAndBounded) {
   EXPECT_EQ(list.Get(2).word, 3);
   for (uint16_t w = 10; list.count() < vok::CAlternativeList::kMaxEntries; ++w) list.Add(w, 0);
   EXPECT_EQ(list.Add(5000, 0), -1);
+  // A full list refuses before it looks for the word.
+  EXPECT_EQ(list.Add(1, -5), -1);
 }
 
 TEST(TimingStats, PrintsOnlyWhatWasMeasured) {
