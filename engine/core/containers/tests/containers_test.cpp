@@ -25,7 +25,8 @@ namespace {
 
 TEST(MemoryTest, FailureIsRecorded) {
   vok::ErrorClear();
-  const std::size_t huge = static_cast<std::size_t>(-1) / 2;
+  // More than any address space holds: half of a 32-bit one can be had.
+  const std::size_t huge = static_cast<std::size_t>(-1) - 4095;
   EXPECT_EQ(vok::MemoryAlloc(huge), nullptr);
   vok::ErrorRecord record;
   ASSERT_TRUE(vok::ErrorAt(0, &record));
