@@ -351,4 +351,22 @@ TEST(PriorityQueueTest, ZeroCapacityStillGrows) {
   EXPECT_EQ(queue.count(), 0);
 }
 
+// Capacities asked for by a caller whose slots take 4 GB or more: a 32-bit
+// size_t wraps such a size to a few bytes, and the container would write past
+// them. Nothing is allocated, and the containers refuse what they cannot hold.
+TEST(ContainerCapacityTest, SlotsBeyondTheAddressSpaceAreNeverAllocated) {
+  if (sizeof(std::size_t) > 4) GTEST_SKIP() << "only a 32-bit size_t wraps at these capacities";
+  vok::HashTable<Item> table(1 << 29, KeyOf);
+  EXPECT_EQ(table.capacity(), 0);
+  Item item{"key", 1};
+  EXPECT_EQ(table.Insert(&item), -1);
+  vok::PtrArray array(0x40000001, 0);
+  int value = 0;
+  EXPECT_EQ(array.Push(&value), -1);
+  EXPECT_EQ(array.count(), 0);
+  vok::PriorityQueue<int> queue(0x3FFFFFFF, CompareInts);
+  EXPECT_EQ(queue.Push(1), -1);
+  EXPECT_EQ(queue.count(), 0);
+}
+
 }  // namespace
