@@ -47,7 +47,8 @@ constexpr std::optional<std::size_t> CheckedProduct(T... factors) {
   std::size_t product = 1;
   std::size_t factor = 0;
   bool fits = true;
-  ((fits = fits && checked_size_detail::Take(factors, factor) && !__builtin_mul_overflow(product, factor, &product)),
+  ((fits = fits && checked_size_detail::Take(factors, factor) &&
+           !__builtin_mul_overflow(product, factor, &product)),
    ...);
   if (!fits) return std::nullopt;
   return product;

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
       const std::optional<std::size_t> size = wrendle::CheckedSize(entry.file_size());
       std::vector<std::uint8_t> bytes(size.value_or(0));
       std::ifstream in(entry.path(), std::ios::binary);
-      if (!size || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+      if (!size ||
+          !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
         std::cerr << "cannot read " << entry.path() << '\n';
         return 1;
       }

@@ -15,7 +15,8 @@ int C_rCepstrumFeature::init(const C_rCepstrumOptions& options) {
   const float inverse = 1.0f / static_cast<float>(filters);
   const std::optional<std::size_t> cosines = wrendle::CheckedProduct(options.dimension, filters);
   if (!cosines) {
-    std::printf("Error : Cepstrum[%d] of %d mel filters does not fit in memory\n", options.dimension, filters);
+    std::printf("Error : Cepstrum[%d] of %d mel filters does not fit in memory\n", options.dimension,
+                filters);
     return -1;
   }
   cosines_.resize(*cosines);

@@ -184,8 +184,8 @@ int C_rFrontEnd::applyParameters(C_rParameterSet& parameters, int inputs) {
   // Every input stores MaxNumFrame vectors of each basic feature.
   for (const auto& [name, dim] : {std::pair{"Cepstrum", cepstrumDim}, std::pair{"Pitch", pitchDim}}) {
     if (dim > 0 && !C_rFeatureStore::Values(dim, storeFrames_)) {
-      std::printf("Error : C_rFrontEnd::readResourceFile, MaxNumFrame = %d too large for %s[%d].\n", storeFrames_,
-                  name, dim);
+      std::printf("Error : C_rFrontEnd::readResourceFile, MaxNumFrame = %d too large for %s[%d].\n",
+                  storeFrames_, name, dim);
       return -1;
     }
   }

@@ -105,7 +105,8 @@ TemplateFileResult ReadTemplateFile(std::span<const std::uint8_t> bytes) {
   // The size the counts promise is checked before anything is allocated.
   std::optional<std::size_t> needed = 2u * (kFeatureCount * 2);
   for (int g = 0; g < kGroupCount; ++g) {
-    needed = wrendle::CheckedSum(needed, wrendle::CheckedProduct(counts[g], wrendle::CheckedSum(dimensions[g], 6)));
+    needed = wrendle::CheckedSum(needed,
+                                 wrendle::CheckedProduct(counts[g], wrendle::CheckedSum(dimensions[g], 6)));
   }
   if (!needed || in.remaining() < *needed) return Failure(TemplateFileError::kDamaged);
 
