@@ -45,7 +45,7 @@ constexpr std::optional<std::size_t> CheckedSize(T value) {
 template <SizeOperand... T>
 constexpr std::optional<std::size_t> CheckedProduct(T... factors) {
   std::size_t product = 1;
-  std::size_t factor = 0;
+  [[maybe_unused]] std::size_t factor = 0;
   bool fits = true;
   ((fits = fits && checked_size_detail::Take(factors, factor) &&
            !__builtin_mul_overflow(product, factor, &product)),
@@ -59,7 +59,7 @@ constexpr std::optional<std::size_t> CheckedProduct(T... factors) {
 template <SizeOperand... T>
 constexpr std::optional<std::size_t> CheckedSum(T... terms) {
   std::size_t sum = 0;
-  std::size_t term = 0;
+  [[maybe_unused]] std::size_t term = 0;
   bool fits = true;
   ((fits = fits && checked_size_detail::Take(terms, term) && !__builtin_add_overflow(sum, term, &sum)), ...);
   if (!fits) return std::nullopt;
