@@ -8,12 +8,14 @@ option(WRENDLE_BUILD_BENCH "Build the benchmarks (native only)" OFF)
 if(WIN32)
   # Win32 headers: ANSI entry points, no min/max macros, Windows XP level API.
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    # The product: SSE2 float math so results match the 64-bit build.
-    add_compile_options(-msse2 -mfpmath=sse)
-  endif()
   # Executables and DLLs need nothing but system DLLs.
   add_link_options(-static -static-libgcc -static-libstdc++)
+endif()
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  # The product and the 32-bit Linux build: SSE2 float math so results match
+  # the 64-bit builds.
+  add_compile_options(-msse2 -mfpmath=sse)
 endif()
 
 if(WRENDLE_SANITIZE)

@@ -1,15 +1,18 @@
-# Test helpers. Natively GoogleTest comes from the system; for mingw it is
-# built from the sources that Debian's googletest package ships.
+# Test helpers. Natively GoogleTest comes from the system; for mingw and for
+# 32-bit Linux (Debian's GoogleTest libraries are 64-bit only) it is built
+# from the sources that Debian's googletest package ships.
 
 enable_testing()
 
 if(WRENDLE_BUILD_TESTS)
-  if(WIN32)
+  if(WIN32 OR CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   else()
     find_package(GTest REQUIRED)
+  endif()
+  if(NOT WIN32)
     include(GoogleTest)
   endif()
 endif()

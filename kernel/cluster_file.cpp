@@ -1,7 +1,9 @@
 #include "kernel/cluster_file.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "common/checked_size.h"
 #include "kernel/byte_io.h"
 
 namespace kernel {
@@ -24,18 +26,21 @@ std::variant<ClusterFile, LoadError> ParseClusterFile(std::span<const std::uint8
   file.mask_bytes = (static_cast<std::size_t>(file.base_records) + 7) / 8;
   ByteReader reader(bytes);
   reader.Skip(kDbsHeaderSize);
-  const std::uint64_t body =
-      static_cast<std::uint64_t>(m) * 2 +
-      static_cast<std::uint64_t>(count) * (static_cast<std::uint64_t>(m) + file.mask_bytes);
-  if (body > reader.remaining() || file.mask_bytes > reader.remaining()) return LoadError::kShortRead;
+  const std::optional<std::size_t> centroid_bytes = wrendle::CheckedProduct(count, m);
+  const std::optional<std::size_t> mask_bytes = wrendle::CheckedProduct(count, file.mask_bytes);
+  // Nothing when either part does not fit.
+  const std::optional<std::size_t> body =
+      wrendle::CheckedSum(wrendle::CheckedProduct(m, 2), centroid_bytes, mask_bytes);
+  if (!body || *body > reader.remaining() || file.mask_bytes > reader.remaining())
+    return LoadError::kShortRead;
   file.divisors.resize(static_cast<std::size_t>(m));
   for (std::uint16_t& divisor : file.divisors) {
     reader.ReadU16(divisor);
     if (divisor == 0) return LoadError::kMismatch;
   }
-  const std::span<const std::uint8_t> centroids = reader.Take(static_cast<std::size_t>(count) * m);
+  const std::span<const std::uint8_t> centroids = reader.Take(*centroid_bytes);
   file.centroids.assign(centroids.begin(), centroids.end());
-  const std::span<const std::uint8_t> masks = reader.Take(static_cast<std::size_t>(count) * file.mask_bytes);
+  const std::span<const std::uint8_t> masks = reader.Take(*mask_bytes);
   file.masks.assign(masks.begin(), masks.end());
   return file;
 }

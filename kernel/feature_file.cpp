@@ -1,5 +1,8 @@
 #include "kernel/feature_file.h"
 
+#include <optional>
+
+#include "common/checked_size.h"
 #include "kernel/byte_io.h"
 
 namespace kernel {
@@ -26,11 +29,9 @@ std::variant<FeatureFile, LoadError> ParseFeatureFile(std::span<const std::uint8
   ByteReader reader(bytes);
   reader.Skip(kDbsHeaderSize);
   const std::size_t record_size = static_cast<std::size_t>(n) + 2;
-  if (reader.remaining() < static_cast<std::size_t>(n) * 2 ||
-      (reader.remaining() - static_cast<std::size_t>(n) * 2) / record_size <
-          static_cast<std::size_t>(count)) {
-    return LoadError::kShortRead;
-  }
+  const std::optional<std::size_t> body =
+      wrendle::CheckedSum(wrendle::CheckedProduct(n, 2), wrendle::CheckedProduct(count, record_size));
+  if (!body || *body > reader.remaining()) return LoadError::kShortRead;
   file.divisors.resize(static_cast<std::size_t>(n));
   for (std::uint16_t& divisor : file.divisors) {
     reader.ReadU16(divisor);

@@ -4,11 +4,13 @@
 #include <bit>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "common/checked_size.h"
 #include "kernel/feature_distance.h"
 #include "kernel/feature_extractor.h"
 #include "platform/file_access.h"
@@ -182,7 +184,7 @@ std::variant<std::unique_ptr<RecognitionDictionary>, LoadError> RecognitionDicti
   if (dictionary->clusters_->width() != kCoarseFeatureCount) return LoadError::kMismatch;
 
   dictionary->layout_ = dictionary->BaseLayout();
-  dictionary->IndexSegmentCounts();
+  if (!dictionary->IndexSegmentCounts()) return LoadError::kMemory;
   dictionary->ReserveWorkspace();
   return dictionary;
 }
@@ -259,13 +261,16 @@ std::span<const SegmentList> RecognitionDictionary::SegmentLists(std::int32_t gl
       .subspan(first, std::min(per_record, segment_lists_.lists.size() - first));
 }
 
-void RecognitionDictionary::IndexSegmentCounts() {
-  const std::size_t per_record = static_cast<std::size_t>(segment_lists_.lists_per_record);
-  list_sizes_.assign(record_count() * per_record, kNoList);
+bool RecognitionDictionary::IndexSegmentCounts() {
+  const std::optional<std::size_t> entries =
+      wrendle::CheckedProduct(record_count(), segment_lists_.lists_per_record);
+  list_sizes_.assign(entries.value_or(0), kNoList);
+  if (!entries) return false;
   const std::size_t held = std::min(list_sizes_.size(), segment_lists_.lists.size());
   for (std::size_t i = 0; i < held; ++i) {
     list_sizes_[i] = static_cast<std::int32_t>(std::min<std::size_t>(segment_lists_.lists[i].size(), 0xFFFF));
   }
+  return true;
 }
 
 void RecognitionDictionary::ReserveWorkspace() {

@@ -114,7 +114,8 @@ class RecognitionDictionary {
   RecognitionDictionary() = default;
   void MatchBase(const CellDescription& cell, ScoredList& result, MatchTrace* trace) const;
   void MatchAll(const CellDescription& cell, ScoredList& result) const;
-  void IndexSegmentCounts();
+  // False (nothing indexed) when records x lists do not fit a size_t.
+  bool IndexSegmentCounts();
   void ReserveWorkspace();
   bool Reload();
   std::vector<std::uint8_t> FeatureFileBytes() const;

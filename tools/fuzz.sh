@@ -1,7 +1,10 @@
 #!/bin/sh
-# Builds the fuzz preset and runs every fuzz target for a bounded time,
+# Builds a fuzz preset and runs every fuzz target for a bounded time,
 # several at once.
-#   sh tools/fuzz.sh [seconds per target, default 30] [targets at once]
+#   sh tools/fuzz.sh [--preset fuzz-i686] [seconds per target, default 30] [targets at once]
+# The preset is "fuzz" (64-bit programs) unless named; "fuzz-i686" builds the
+# targets as 32-bit programs, where a size from a file wraps as it does in
+# the product.
 # Targets run as many at once as there are cores, at least four, so that the
 # whole run takes at most a few rounds of the given time.
 # Seeds come from fuzz/seeds/<target>/; the working corpus lives in the build
@@ -13,18 +16,19 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 if [ "${1:-}" = "--one" ]; then
-  # One target: sh tools/fuzz.sh --one <binary> <seconds>
+  # One target: sh tools/fuzz.sh --one build/<preset>/bin/<target> <seconds>
   target=$2
   seconds=$3
   name=$(basename "$target")
+  build=$(dirname "$(dirname "$target")")
   # Targets that decode behind their reader have more paths to cover.
   case "$name" in
     fuzz_command_network) seconds=$((seconds * 2)) ;;
   esac
-  corpus=build/fuzz/corpus/$name
-  artifacts=build/fuzz/artifacts/$name
-  log=build/fuzz/logs/$name.log
-  mkdir -p "$corpus" "$artifacts" build/fuzz/logs
+  corpus=$build/corpus/$name
+  artifacts=$build/artifacts/$name
+  log=$build/logs/$name.log
+  mkdir -p "$corpus" "$artifacts" "$build/logs"
   rm -f "$artifacts"/*
   seeds=""
   [ -d "fuzz/seeds/$name" ] && seeds="fuzz/seeds/$name"
@@ -44,17 +48,22 @@ if [ "${1:-}" = "--one" ]; then
   exit 1
 fi
 
+preset=fuzz
+if [ "${1:-}" = "--preset" ]; then
+  preset=$2
+  shift 2
+fi
 seconds=${1:-30}
 cores=$(nproc)
 parallel=${2:-$((cores > 4 ? cores : 4))}
 
-cmake --preset fuzz > /dev/null
-cmake --build --preset fuzz --target fuzz_targets -j "$(nproc)"
+cmake --preset "$preset" > /dev/null
+cmake --build --preset "$preset" --target fuzz_targets -j "$(nproc)"
 
-echo "== fuzz every target for ${seconds}s, $parallel at once"
-if ! find build/fuzz/bin -maxdepth 1 -name 'fuzz_*' -type f -perm -u+x ! -name fuzz_seed_writer | sort |
+echo "== fuzz every target of $preset for ${seconds}s, $parallel at once"
+if ! find "build/$preset/bin" -maxdepth 1 -name 'fuzz_*' -type f -perm -u+x ! -name fuzz_seed_writer | sort |
     xargs -P "$parallel" -I '{}' sh tools/fuzz.sh --one '{}' "$seconds"; then
-  echo "fuzz: failures (inputs kept in fuzz/regressions/, logs in build/fuzz/logs/)" >&2
+  echo "fuzz: failures (inputs kept in fuzz/regressions/, logs in build/$preset/logs/)" >&2
   exit 1
 fi
-echo "fuzz: every target ran ${seconds}s without a failure"
+echo "fuzz: every target of $preset ran ${seconds}s without a failure"

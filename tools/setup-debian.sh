@@ -12,6 +12,7 @@ esac
 packages="cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 wine32:i386 xvfb xauth clang libclang-rt-14-dev locales
+  gcc-multilib g++-multilib lib32asan8 lib32ubsan1 libpugixml-dev:i386
   python3-jieba unicode-data rime-data-luna-pinyin rime-essay bzip2
   nlohmann-json3-dev libpugixml-dev sunpinyin-data sunpinyin-utils libsunpinyin-dev pkg-config espeak-ng sox manpages-zh opencc
   libopencc-data debian-reference-zh-cn debian-reference-zh-tw libpinyin15-dev libpinyin-data librime-dev

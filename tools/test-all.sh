@@ -1,8 +1,8 @@
 #!/bin/sh
 # Sets up a Debian machine, builds the four builds and runs every test:
-# the native suites (ASan + UBSan), the export tables of the Windows modules,
-# and the Windows suites of the 32-bit product under wine in a headless X
-# server.
+# the native suites (ASan + UBSan), once more as 32-bit programs where the
+# kernel runs them, the export tables of the Windows modules, and the Windows
+# suites of the 32-bit product under wine in a headless X server.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -27,6 +27,23 @@ ctest --preset native-tsan
 
 echo "== fuzz every file reader (30 s each)"
 sh tools/fuzz.sh
+
+# The product's size_t is 32 bits wide: a size from a file that wraps only
+# there is never seen by a 64-bit program. Where the kernel runs 32-bit
+# programs, the native suites, with every fuzz target's seeds and saved
+# regressions, run once more as 32-bit programs under the same sanitizers
+# (GCC -m32), and every fuzz target runs 15 s as a 32-bit program (clang -m32).
+if [ "$(sh tools/i386-emulation.sh probe)" = native ]; then
+  echo "== native tests as 32-bit programs (native-i686)"
+  cmake --preset native-i686 > /dev/null
+  cmake --build --preset native-i686 -j "$jobs"
+  ctest --preset native-i686 -j "$jobs"
+  echo "== fuzz every file reader as a 32-bit program (15 s each)"
+  sh tools/fuzz.sh --preset fuzz-i686 15
+else
+  echo "!! This machine runs no 32-bit programs itself: the native suites and the fuzz targets" >&2
+  echo "!! ran as 64-bit programs only, where a size that wraps in the 32-bit product goes unseen." >&2
+fi
 
 echo "== export tables of the Windows modules"
 ctest --preset win32 -R '^exports\.|^jebhook\.imports\.'

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+
+#include "common/checked_size.h"
 
 namespace wrendle::app {
 
@@ -24,8 +27,9 @@ std::array<SymbolKey, kSymbolKeys> SymbolKeys(const std::string& symbols, int pa
   std::array<SymbolKey, kSymbolKeys> keys;
   if (page < 0 || page >= kSymbolPagesPerCategory) return keys;
   for (std::size_t key = 0; key < keys.size(); ++key) {
-    const std::size_t at = static_cast<std::size_t>(page) * kSymbolPageBytes + 2 * key;
-    if (at < symbols.size()) keys[key] = {symbols.substr(at, 2), true};
+    const std::optional<std::size_t> at =
+        wrendle::CheckedSum(wrendle::CheckedProduct(page, kSymbolPageBytes), 2 * key);
+    if (at && *at < symbols.size()) keys[key] = {symbols.substr(*at, 2), true};
   }
   return keys;
 }
@@ -37,10 +41,9 @@ int SymbolPageCount(const std::string& symbols) {
 
 std::string SymbolPageMenuText(const std::string& symbols, int page) {
   std::string text;
-  if (page < 0) return text;
-  const std::size_t start = static_cast<std::size_t>(page) * kSymbolPageBytes;
-  if (start >= symbols.size()) return text;
-  for (const char byte : symbols.substr(start, kSymbolPageBytes)) {
+  const std::optional<std::size_t> start = wrendle::CheckedProduct(page, kSymbolPageBytes);
+  if (!start || *start >= symbols.size()) return text;
+  for (const char byte : symbols.substr(*start, kSymbolPageBytes)) {
     text.push_back(byte);
     if (byte == '&') text.push_back('&');
   }

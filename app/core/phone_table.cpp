@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/core/reading_code.h"
+#include "common/checked_size.h"
 #include "common/recognition_types.h"
 
 namespace wrendle::app {
@@ -112,8 +113,10 @@ std::optional<PhoneTable> PhoneTable::Parse(std::vector<std::uint8_t> bytes) {
   if (!fits(lists_start, lists.count)) return std::nullopt;
   const std::size_t lists_end = lists_start + lists.count;
   std::size_t at = lists_start;
-  table.lists_.reserve(table.syllables_.size() * kPhoneTones);
-  for (std::size_t i = 0; i < table.syllables_.size() * kPhoneTones; ++i) {
+  const std::optional<std::size_t> list_count = wrendle::CheckedProduct(table.syllables_.size(), kPhoneTones);
+  if (!list_count) return std::nullopt;
+  table.lists_.reserve(*list_count);
+  for (std::size_t i = 0; i < *list_count; ++i) {
     const auto end = ListEnd(table.words_, at, lists_end);
     if (!end) return std::nullopt;
     table.lists_.push_back({at, *end - at});

@@ -51,5 +51,16 @@ TEST(CheckedSize, SumsRefuseNegativeTermsAndOverflow) {
   EXPECT_EQ(CheckedSum(), 0u);
 }
 
+TEST(CheckedSize, AnEarlierAnswerIsAnOperandAndNothingStaysNothing) {
+  const std::optional<std::size_t> nothing = CheckedProduct(kMax, 2);
+  EXPECT_EQ(CheckedSum(std::size_t{8}, CheckedProduct(3, 4)), 20u);
+  EXPECT_EQ(CheckedProduct(CheckedSum(2, 3), 4), 20u);
+  EXPECT_EQ(CheckedSize(CheckedSum(1, 1)), 2u);
+  EXPECT_EQ(CheckedSum(1, nothing), std::nullopt);
+  EXPECT_EQ(CheckedProduct(0, nothing), std::nullopt);
+  EXPECT_EQ(CheckedSize(nothing), std::nullopt);
+  EXPECT_EQ(CheckedProduct(CheckedSum(kMax, 0), 1), kMax);
+}
+
 }  // namespace
 }  // namespace wrendle

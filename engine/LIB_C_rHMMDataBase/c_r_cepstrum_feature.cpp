@@ -1,6 +1,10 @@
 #include "engine/LIB_C_rHMMDataBase/c_r_cepstrum_feature.h"
 
 #include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "common/checked_size.h"
 
 int C_rCepstrumFeature::init(const C_rCepstrumOptions& options) {
   options_ = options;
@@ -9,9 +13,15 @@ int C_rCepstrumFeature::init(const C_rCepstrumOptions& options) {
   fft_.emplace(options.mel.fftSize);
   const int filters = bank_.numFilters();
   const float inverse = 1.0f / static_cast<float>(filters);
-  cosines_.resize(static_cast<std::size_t>(options.dimension) * filters);
-  for (int i = 0; i < options.dimension; ++i)
-    for (int m = 0; m < filters; ++m)
+  const std::optional<std::size_t> cosines = wrendle::CheckedProduct(options.dimension, filters);
+  if (!cosines) {
+    std::printf("Error : Cepstrum[%d] of %d mel filters does not fit in memory\n", options.dimension,
+                filters);
+    return -1;
+  }
+  cosines_.resize(*cosines);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(options.dimension); ++i)
+    for (std::size_t m = 0; m < static_cast<std::size_t>(filters); ++m)
       cosines_[i * filters + m] = static_cast<float>(std::cos((m + 0.5) * inverse * i * 3.1415926535));
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/LIB_C_rHMMDataBase/c_r_print.h"
 #include "engine/LIB_C_rHMMDataBase/sr_exit.h"
@@ -181,6 +182,14 @@ int C_rFrontEnd::applyParameters(C_rParameterSet& parameters, int inputs) {
   int cepstrumDim = 0;
   int pitchDim = 0;
   if (readFeatures(parameters, cepstrumDim, pitchDim) != 0) return -1;
+  // Every input stores MaxNumFrame vectors of each basic feature.
+  for (const auto& [name, dim] : {std::pair{"Cepstrum", cepstrumDim}, std::pair{"Pitch", pitchDim}}) {
+    if (dim > 0 && !C_rFeatureStore::Values(dim, storeFrames_)) {
+      std::printf("Error : C_rFrontEnd::readResourceFile, MaxNumFrame = %d too large for %s[%d].\n",
+                  storeFrames_, name, dim);
+      return -1;
+    }
+  }
 
   C_rPreProcessOptions pre;
   pre.frameLength = frameLength_;

@@ -3,24 +3,37 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "common/checked_size.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_cepstrum_feature.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_pitch_feature.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_pre_process.h"
 
 // Frame vectors of one feature, one row per stored frame.
 struct C_rFeatureStore {
+  // A store holds at most 256 MB of values, whatever the specification asks.
+  static constexpr std::size_t kMaxValues = std::size_t{1} << 26;
+
   int dimension = 0;
   int capacity = 0;
   int count = 0;
   std::vector<float> rows;
 
+  // The values of `frames` rows of `dim`; nothing beyond kMaxValues.
+  static std::optional<std::size_t> Values(int dim, int frames) {
+    const std::optional<std::size_t> values = wrendle::CheckedProduct(dim, frames);
+    if (!values || *values > kMaxValues) return std::nullopt;
+    return values;
+  }
+  // Rows of `frames` vectors; none (capacity 0) when Values refuses them.
   void allocate(int dim, int frames) {
+    const std::optional<std::size_t> values = Values(dim, frames);
     dimension = dim;
-    capacity = frames;
+    capacity = values ? frames : 0;
     count = 0;
-    rows.assign(static_cast<std::size_t>(dim) * static_cast<std::size_t>(frames), 0.0f);
+    rows.assign(values.value_or(0), 0.0f);
   }
   float* row(int t) { return rows.data() + static_cast<std::size_t>(t) * dimension; }
   const float* row(int t) const { return rows.data() + static_cast<std::size_t>(t) * dimension; }

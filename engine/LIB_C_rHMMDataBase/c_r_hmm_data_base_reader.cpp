@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/checked_size.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_data_base.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_model_file_reader.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_print.h"
@@ -105,7 +106,7 @@ void C_rHMMDataBase::readPairs(C_rModelFileReader& in) {
   pairs_.dims.allocate(*memory_, "HMM_C_rCenterVariancePairCB", count);
   pairs_.constants.allocate(*memory_, "HMM_C_rCenterVariancePairCB", count);
   pairs_.disabled.allocate(*memory_, "HMM_C_rCenterVariancePairCB", count);
-  pairs_.offsets.allocate(*memory_, "HMM_C_rCenterVariancePairCB", count + 1);
+  pairs_.offsets.allocate(*memory_, "HMM_C_rCenterVariancePairCB", wrendle::CheckedSum(count, 1));
   std::vector<float> centres;
   std::uint8_t codes[kMaxDim];
   for (int p = 0; p < count; ++p) {
@@ -138,7 +139,7 @@ void C_rHMMDataBase::readCodeBooks(C_rModelFileReader& in) {
   const int count = in.readCount("Gaussian code book", 12);
   codeBooks_.count = count;
   codeBooks_.sizes.allocate(*memory_, "HMM_C_rGaussianCodeBookCB", count);
-  codeBooks_.offsets.allocate(*memory_, "HMM_C_rGaussianCodeBookCB", count + 1);
+  codeBooks_.offsets.allocate(*memory_, "HMM_C_rGaussianCodeBookCB", wrendle::CheckedSum(count, 1));
   codeBooks_.streams.allocate(*memory_, "HMM_C_rGaussianCodeBookCB", count);
   std::vector<int> pairs;
   for (int b = 0; b < count; ++b) {
@@ -171,7 +172,7 @@ void C_rHMMDataBase::readMixtures(C_rModelFileReader& in) {
   const std::vector<float>& weight = decoders_[global_.weight.index].table;
   mixtures_.count = count;
   mixtures_.codeBooks.allocate(*memory_, "HMM_C_rGMixCB", count);
-  mixtures_.offsets.allocate(*memory_, "HMM_C_rGMixCB", count + 1);
+  mixtures_.offsets.allocate(*memory_, "HMM_C_rGMixCB", wrendle::CheckedSum(count, 1));
   std::vector<float> logWeights;
   std::vector<std::uint8_t> codes;
   for (int m = 0; m < count; ++m) {
@@ -201,11 +202,13 @@ void C_rHMMDataBase::readMixtures(C_rModelFileReader& in) {
 
 void C_rHMMDataBase::readStates(C_rModelFileReader& in) {
   in.expectMagic("C_rStateCB::read_bin_StateCB", __LINE__);
-  const int count = in.readCount("state", 24);
   const int streams = global_.numStreams;
+  // A state takes 24 bytes and 8 for each stream: its name, stream count,
+  // the weights' vector record and a mixture index per stream.
+  const int count = in.readCount("state", 24 + 8 * static_cast<std::int64_t>(streams));
   states_.count = count;
-  states_.streamWeights.allocate(*memory_, "HMM_C_rStateCB", static_cast<std::size_t>(count) * streams);
-  states_.mixtures.allocate(*memory_, "HMM_C_rStateCB", static_cast<std::size_t>(count) * streams);
+  states_.streamWeights.allocate(*memory_, "HMM_C_rStateCB", count, streams);
+  states_.mixtures.allocate(*memory_, "HMM_C_rStateCB", count, streams);
   for (int i = 0; i < count; ++i) {
     in.readText();
     const int s = in.readInt32();

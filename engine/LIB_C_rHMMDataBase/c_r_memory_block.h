@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <type_traits>
 
+#include "common/checked_size.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_memory.h"
 
 template <typename T>
@@ -24,15 +26,20 @@ class C_rMemoryBlock {
   }
   ~C_rMemoryBlock() { release(); }
 
-  // n zeroed values; throws std::bad_alloc when the heap is exhausted.
-  void allocate(C_rMemory& memory, const char* tag, std::size_t n) {
+  // As many zeroed values as the product of the counts; throws
+  // std::bad_alloc when the bytes do not fit a size_t or the heap is
+  // exhausted.
+  template <wrendle::SizeOperand... Counts>
+  void allocate(C_rMemory& memory, const char* tag, Counts... counts) {
     release();
-    void* block = memory.allocate(tag, n * sizeof(T));
+    const std::optional<std::size_t> bytes = wrendle::CheckedProduct(counts..., sizeof(T));
+    if (!bytes) throw std::bad_alloc();
+    void* block = memory.allocate(tag, *bytes);
     if (block == nullptr) throw std::bad_alloc();
-    std::memset(block, 0, n * sizeof(T));
+    std::memset(block, 0, *bytes);
     memory_ = &memory;
     data_ = static_cast<T*>(block);
-    size_ = n;
+    size_ = *bytes / sizeof(T);
   }
   void release() {
     if (data_ != nullptr) memory_->free(data_);

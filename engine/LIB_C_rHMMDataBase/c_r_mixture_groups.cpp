@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/checked_size.h"
 #include "engine/LIB_C_rHMMDataBase/c_r_hmm_log_table.h"
 
 #if defined(__SSE2__)
@@ -28,13 +29,13 @@ void C_rBuildMixtureGroups(C_rMemory& memory, const C_rGaussianCodeBookCB& codeB
     weightCount += static_cast<std::int64_t>(bookGroups) * codeBooks.sizes[book] * kLanes;
   }
   groups.count = count;
-  groups.ofMixture.allocate(memory, "HMM_C_rMixtureGroups", static_cast<std::size_t>(mixtures.count));
-  groups.laneOfMixture.allocate(memory, "HMM_C_rMixtureGroups", static_cast<std::size_t>(mixtures.count));
-  groups.members.allocate(memory, "HMM_C_rMixtureGroups", static_cast<std::size_t>(count) * kLanes);
-  groups.memberCount.allocate(memory, "HMM_C_rMixtureGroups", static_cast<std::size_t>(count));
-  groups.weightOffsets.allocate(memory, "HMM_C_rMixtureGroups", static_cast<std::size_t>(count));
-  groups.weights.allocate(memory, "HMM_C_rMixtureGroups", static_cast<std::size_t>(weightCount));
-  groups.bookGroups.allocate(memory, "HMM_C_rMixtureGroups", static_cast<std::size_t>(codeBooks.count) + 1);
+  groups.ofMixture.allocate(memory, "HMM_C_rMixtureGroups", mixtures.count);
+  groups.laneOfMixture.allocate(memory, "HMM_C_rMixtureGroups", mixtures.count);
+  groups.members.allocate(memory, "HMM_C_rMixtureGroups", count, kLanes);
+  groups.memberCount.allocate(memory, "HMM_C_rMixtureGroups", count);
+  groups.weightOffsets.allocate(memory, "HMM_C_rMixtureGroups", count);
+  groups.weights.allocate(memory, "HMM_C_rMixtureGroups", weightCount);
+  groups.bookGroups.allocate(memory, "HMM_C_rMixtureGroups", wrendle::CheckedSum(codeBooks.count, 1));
   int group = 0;
   std::int64_t offset = 0;
   for (int book = 0; book < codeBooks.count; ++book) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
+#include "common/checked_size.h"
 #include "engine/core/files/byte_order.h"
 #include "platform/file_access.h"
 
@@ -93,11 +95,12 @@ void CUtteranceSetFile::WriteHeaderBack() {
 }
 
 VokStatus CUtteranceSetFile::Load() {
-  const std::uint64_t entries = std::uint64_t{header_.counts[2]} + 1;
-  if (entries * 4 > file_size_) return kVokFileMissing;
-  std::vector<std::uint8_t> table(static_cast<std::size_t>(entries) * 4);
+  const std::optional<std::size_t> entries = wrendle::CheckedSum(header_.counts[2], 1);
+  const std::optional<std::size_t> table_bytes = wrendle::CheckedProduct(entries, 4);
+  if (!table_bytes || *table_bytes > file_size_) return kVokFileMissing;
+  std::vector<std::uint8_t> table(*table_bytes);
   if (!ReadAt(header_.table_offset, table.data(), table.size())) return kVokFileMissing;
-  table_.resize(static_cast<std::size_t>(entries));
+  table_.resize(*entries);
   for (std::size_t i = 0; i < table_.size(); ++i) table_[i] = LoadLittleEndian32(table.data() + 4 * i);
   if (header_.first_text_size > 0) {
     if (!ReadBlock(header_.first_text_offset, header_.first_text_size, &first_lines_)) return kVokFileMissing;

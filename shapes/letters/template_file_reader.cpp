@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "common/checked_size.h"
+
 namespace letters {
 namespace {
 
@@ -101,11 +103,12 @@ TemplateFileResult ReadTemplateFile(std::span<const std::uint8_t> bytes) {
     table->groups[g].dimension = dimensions[g];
   }
   // The size the counts promise is checked before anything is allocated.
-  std::size_t needed = 2u * (kFeatureCount * 2);
+  std::optional<std::size_t> needed = 2u * (kFeatureCount * 2);
   for (int g = 0; g < kGroupCount; ++g) {
-    needed += static_cast<std::size_t>(counts[g]) * (static_cast<std::size_t>(dimensions[g]) + 6);
+    needed = wrendle::CheckedSum(needed,
+                                 wrendle::CheckedProduct(counts[g], wrendle::CheckedSum(dimensions[g], 6)));
   }
-  if (in.remaining() < needed) return Failure(TemplateFileError::kDamaged);
+  if (!needed || in.remaining() < *needed) return Failure(TemplateFileError::kDamaged);
 
   for (TemplateGroup& group : table->groups) {
     if (!ReadScales(in, group)) return Failure(TemplateFileError::kDamaged);

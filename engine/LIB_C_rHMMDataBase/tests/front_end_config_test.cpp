@@ -108,6 +108,15 @@ TEST(FrontEndSpecFile, RefusedConfigurations) {
                                                   {"FrontEnd", "SingleOpVectorDim", "11"},
                                                   {"FrontEnd", "NumStreams", "1"},
                                                   {"FrontEnd", "Stream-0", "0,1,2,3,4,5,6,7,8,9,10"}};
+  // 13 x 330382100 values: 17 GB, which a 32-bit size_t wraps to 4 values.
+  const std::vector<spec_file::Line> framesBeyondMemory = {
+      {"FrontEnd", "BasicFeature", "Cepstrum[13]"},
+      {"FrontEnd", "DeriveFeature", ""},
+      {"FrontEnd", "SingleOpVector", "Cepstrum[13]"},
+      {"FrontEnd", "SingleOpVectorDim", "13"},
+      {"FrontEnd", "NumStreams", "1"},
+      {"FrontEnd", "Stream-0", "0,1,2,3,4,5,6,7,8,9,10,11,12"},
+      {"FrontEnd", "MaxNumFrame", "330382100"}};
   const RefusedCase cases[] = {
       {"check sum", {{"FrontEnd", "SingleOpVectorDim", "49"}}, "Check sum of SingleOpVector dim"},
       {"window", {{"FrontEnd", "Window", "Blackman"}}, "Window [Blackman] not suppported."},
@@ -128,6 +137,7 @@ TEST(FrontEndSpecFile, RefusedConfigurations) {
        {{"FrontEnd", "NumSamplesFrameAdvance", "200"}},
        "NumSamplesFrameAdvance exceeds"},
       {"empty lag range", pitchOnly, "too few for Pitch[11]"},
+      {"frames beyond memory", framesBeyondMemory, "MaxNumFrame = 330382100 too large for Cepstrum[13]"},
       {"delta of another size",
        {{"FrontEnd", "DeriveFeature", "Cepstrum::DeltaCepstrum[12]"}},
        "dimension error"},

@@ -281,6 +281,28 @@ TEST_F(HMMModelFileTest, AnHmmNameTheNameTableRefusesFailsTheLoad) {
     EXPECT_EQ(longest.get_HMMIndex(model.hmms[h].name.c_str()), h);
 }
 
+// 255 streams and 4,210,753 states: a state takes 24 + 8 x 255 bytes of the
+// file, and the 4,210,753 x 255 stream weights take 4,294,968,060 bytes,
+// which a 32-bit size_t wraps to 764. The file holds one state and then
+// zeros, as many as 4,210,753 states of 24 bytes would take.
+TEST_F(HMMModelFileTest, AStateCountBeyondTheFileIsRefusedWhateverTheStreams) {
+  w::SyntheticShape shape;
+  shape.dims.assign(255, 1);
+  shape.codeBooksPerStream = 1;
+  shape.gaussiansPerCodeBook = 1;
+  shape.numStates = 1;
+  w::File file = w::Write(w::Synthetic(shape), ByteOrder::kLittleEndian);
+  const std::int32_t states = 4210753;
+  file.PatchInt32("states.count", states, ByteOrder::kLittleEndian);
+  file.bytes.resize(file.offsets.at("states.count") + 4 + std::size_t{24} * states, 0);
+  C_rHMMDataBase db;
+  std::string output;
+  EXPECT_EQ(Load(db, memory_, file, {}, 1, &output), -1);
+  EXPECT_NE(output.find("Error: state count 4210753 does not fit the model file."), std::string::npos)
+      << output;
+  EXPECT_EQ(db.get_numHMM(), 0);
+}
+
 struct SettingsCase {
   const char* name;
   Settings settings;

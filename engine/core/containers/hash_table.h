@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/checked_size.h"
 #include "engine/core/containers/memory.h"
 #include "engine/core/files/messages.h"
 
@@ -104,7 +105,7 @@ class HashTable {
     int bits = 0;
     const int grown = NextPowerOfTwo(capacity_ + 2, &bits);
     if (grown <= capacity_) return -1;
-    Item** slots = static_cast<Item**>(MemoryAllocZ(sizeof(Item*) * static_cast<std::size_t>(grown)));
+    Item** slots = static_cast<Item**>(MemoryAllocZ(wrendle::CheckedProduct(sizeof(Item*), grown)));
     if (!slots) return -1;
     const uint32_t mask = static_cast<uint32_t>(grown - 1);
     for (int i = 0; i < capacity_; ++i) {
@@ -149,7 +150,7 @@ class HashTable {
   void Allocate(int n) {
     int bits = 0;
     const int capacity = NextPowerOfTwo(n, &bits);
-    slots_ = static_cast<Item**>(MemoryAllocZ(sizeof(Item*) * static_cast<std::size_t>(capacity)));
+    slots_ = static_cast<Item**>(MemoryAllocZ(wrendle::CheckedProduct(sizeof(Item*), capacity)));
     if (!slots_) return;  // capacity 0: every insert reports a full table
     capacity_ = capacity;
     bits_ = bits;

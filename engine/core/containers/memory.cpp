@@ -1,5 +1,6 @@
 #include "engine/core/containers/memory.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,6 +33,18 @@ void* MemoryRealloc(void* block, std::size_t size) {
   void* grown = std::realloc(block, size ? size : 1);
   if (!grown) RecordFailure("MemoryRealloc", size);
   return grown;
+}
+
+void* MemoryAllocZ(std::optional<std::size_t> size) {
+  if (size) return MemoryAllocZ(*size);
+  RecordFailure("MemoryAllocZ", SIZE_MAX);
+  return nullptr;
+}
+
+void* MemoryRealloc(void* block, std::optional<std::size_t> size) {
+  if (size) return MemoryRealloc(block, *size);
+  RecordFailure("MemoryRealloc", SIZE_MAX);
+  return nullptr;
 }
 
 void MemoryFree(void* block) {

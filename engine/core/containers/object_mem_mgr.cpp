@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "common/checked_size.h"
+
 namespace vok {
 
 BytePool::BytePool(int block_size, int max_blocks)
     : block_size_(block_size > 2 ? block_size : 2), max_blocks_(max_blocks > 0 ? max_blocks : 1) {
-  blocks_ = static_cast<char**>(MemoryAllocZ(sizeof(char*) * static_cast<std::size_t>(max_blocks_)));
+  blocks_ = static_cast<char**>(MemoryAllocZ(wrendle::CheckedProduct(sizeof(char*), max_blocks_)));
   if (!blocks_ || !AllocateBlock(0)) ErrorSet("ObjectMemMgr()", -1, "errCannotAllocateMemory");
 }
 

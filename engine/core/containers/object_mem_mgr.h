@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <new>
 
+#include "common/checked_size.h"
 #include "engine/core/containers/memory.h"
 #include "engine/core/files/messages.h"
 
@@ -31,7 +32,7 @@ class IdStack {
   int Push(int32_t id) {
     if (count_ == capacity_) {
       const int grown = capacity_ > 0 ? capacity_ * 2 : 16;
-      void* block = MemoryRealloc(ids_, sizeof(int32_t) * static_cast<std::size_t>(grown));
+      void* block = MemoryRealloc(ids_, wrendle::CheckedProduct(sizeof(int32_t), grown));
       if (!block) return -1;
       ids_ = static_cast<int32_t*>(block);
       capacity_ = grown;
@@ -69,7 +70,7 @@ class ObjectMemMgr {
         max_blocks_(max_blocks > 0 ? max_blocks : 1),
         record_size_(record_size),
         keep_free_list_(keep_free_list) {
-    blocks_ = static_cast<T**>(MemoryAllocZ(sizeof(T*) * static_cast<std::size_t>(max_blocks_)));
+    blocks_ = static_cast<T**>(MemoryAllocZ(wrendle::CheckedProduct(sizeof(T*), max_blocks_)));
     if (!blocks_ || !AllocateBlock(0)) {
       ErrorSet("ObjectMemMgr()", -1, "errCannotAllocateMemory");
     }

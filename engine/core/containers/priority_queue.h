@@ -5,6 +5,7 @@
 #include <climits>
 #include <type_traits>
 
+#include "common/checked_size.h"
 #include "engine/core/containers/memory.h"
 
 namespace vok {
@@ -24,7 +25,8 @@ class PriorityQueue {
         growth_(capacity > 0 ? capacity : kMinimumGrowth),
         compare_(compare),
         context_(context) {
-    items_ = static_cast<T*>(MemoryAllocZ(sizeof(T) * (static_cast<std::size_t>(capacity_) + 1)));
+    items_ =
+        static_cast<T*>(MemoryAllocZ(wrendle::CheckedProduct(sizeof(T), wrendle::CheckedSum(capacity_, 1))));
     if (!items_) capacity_ = -1;  // not even slot 0: every push tries to grow
   }
   ~PriorityQueue() { MemoryFree(items_); }
@@ -37,7 +39,7 @@ class PriorityQueue {
       const int base = capacity_ > 0 ? capacity_ : 0;
       if (base > INT_MAX - growth_ - 1) return -1;
       const int grown = base + growth_;
-      void* block = MemoryRealloc(items_, sizeof(T) * (static_cast<std::size_t>(grown) + 1));
+      void* block = MemoryRealloc(items_, wrendle::CheckedProduct(sizeof(T), wrendle::CheckedSum(grown, 1)));
       if (!block) return -1;
       items_ = static_cast<T*>(block);
       capacity_ = grown;

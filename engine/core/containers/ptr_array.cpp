@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "common/checked_size.h"
 #include "engine/core/containers/memory.h"
 
 namespace vok {
@@ -10,7 +11,7 @@ PtrArray::PtrArray(int capacity, int growth) {
   capacity_ = capacity > 0 ? capacity : 0;
   growth_ = growth > 0 ? growth : (capacity_ > 0 ? capacity_ : kMinimumGrowth);
   if (capacity_ > 0) {
-    items_ = static_cast<void**>(MemoryAllocZ(sizeof(void*) * static_cast<std::size_t>(capacity_)));
+    items_ = static_cast<void**>(MemoryAllocZ(wrendle::CheckedProduct(sizeof(void*), capacity_)));
     if (!items_) capacity_ = 0;
   }
 }
@@ -21,7 +22,7 @@ int PtrArray::Push(void* item) {
   if (count_ == capacity_) {
     if (capacity_ > INT_MAX - growth_) return -1;
     const int grown = capacity_ + growth_;
-    void* block = MemoryRealloc(items_, sizeof(void*) * static_cast<std::size_t>(grown));
+    void* block = MemoryRealloc(items_, wrendle::CheckedProduct(sizeof(void*), grown));
     if (!block) return -1;
     items_ = static_cast<void**>(block);
     capacity_ = grown;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/checked_size.h"
 #include "engine/core/containers/fixed_random.h"
 #include "engine/core/containers/hash_table.h"
 #include "engine/core/files/file_io.h"
@@ -52,8 +53,8 @@ int SymbolTable::Init(int n) {
   }
   int bits = 0;
   const int capacity = 2 * NextPowerOfTwo(n, &bits);
-  ids_ = static_cast<Entry**>(MemoryAllocZ(sizeof(Entry*) * static_cast<std::size_t>(capacity)));
-  buckets_ = static_cast<Entry**>(MemoryAllocZ(sizeof(Entry*) * static_cast<std::size_t>(capacity)));
+  ids_ = static_cast<Entry**>(MemoryAllocZ(wrendle::CheckedProduct(sizeof(Entry*), capacity)));
+  buckets_ = static_cast<Entry**>(MemoryAllocZ(wrendle::CheckedProduct(sizeof(Entry*), capacity)));
   strings_.reset(new (std::nothrow) BytePool(kStringBlockBytes));
   entries_.reset(new (std::nothrow) ObjectMemMgr<Entry>(kEntryBlockRecords, kEntryRecordBytes));
   if (!ids_ || !buckets_ || !strings_ || !entries_ || !strings_->ok() || !entries_->ok()) {

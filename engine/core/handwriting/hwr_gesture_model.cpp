@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
+#include "common/checked_size.h"
 #include "engine/core/files/byte_order.h"
 #include "engine/core/files/messages.h"
 #include "platform/file_access.h"
@@ -83,12 +85,13 @@ bool CHWRGestureRecognizer::Parse(const uint8_t* data, std::size_t size) {
     return false;
   header_ = header;
   templates_.clear();
-  const uint64_t count = static_cast<uint64_t>(header[kHeaderCount]);
-  if (size - kGestureHeaderBytes < count * kGestureRecordBytes) {
+  const std::optional<std::size_t> count = wrendle::CheckedSize(header[kHeaderCount]);
+  const std::optional<std::size_t> bytes = wrendle::CheckedProduct(count, kGestureRecordBytes);
+  if (!bytes || size - kGestureHeaderBytes < *bytes) {
     header_[kHeaderCount] = 0;
     return true;
   }
-  for (uint64_t r = 0; r < count; ++r) {
+  for (std::size_t r = 0; r < *count; ++r) {
     GestureTemplate t;
     ReadRecord(data + kGestureHeaderBytes + r * kGestureRecordBytes, &t);
     if (t.strokes < 1 || t.strokes > kGestureMaxStrokes) continue;  // unusable record

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "common/checked_size.h"
 #include "engine/core/files/byte_order.h"
 #include "engine/core/files/messages.h"
 
@@ -51,6 +53,8 @@ class FieldReader {
     return true;
   }
   bool Has(std::size_t count) const { return size_ - offset_ >= count; }
+  // A count computed in checked arithmetic: nothing (it does not fit) is never held.
+  bool Has(std::optional<std::size_t> count) const { return count && Has(*count); }
   std::size_t offset() const { return offset_; }
 
  private:
@@ -91,7 +95,7 @@ bool CheckFields(FieldReader& reader, const Check (&checks)[N]) {
 bool CostInRange(float cost) { return std::isfinite(cost) && std::fabs(cost) <= kHwrMaxTransitionCost; }
 
 bool ReadRadicalModels(FieldReader& reader, int count, std::vector<RadicalModel>* models) {
-  if (!reader.Has(static_cast<std::size_t>(count) * kHwrRadicalModelBytes)) return ShortFile(reader);
+  if (!reader.Has(wrendle::CheckedProduct(count, kHwrRadicalModelBytes))) return ShortFile(reader);
   models->resize(count);
   for (int r = 0; r < count; ++r) {
     RadicalModel& model = (*models)[r];
@@ -116,7 +120,7 @@ bool ReadRadicalModels(FieldReader& reader, int count, std::vector<RadicalModel>
 
 bool ReadDictionary(FieldReader& reader, int count, const std::vector<RadicalModel>& models,
                     std::vector<RadicalDictionaryRecord>* dictionary) {
-  if (!reader.Has(static_cast<std::size_t>(count) * kHwrDictionaryRecordBytes)) return ShortFile(reader);
+  if (!reader.Has(wrendle::CheckedProduct(count, kHwrDictionaryRecordBytes))) return ShortFile(reader);
   dictionary->resize(count);
   for (int k = 0; k < count; ++k) {
     RadicalDictionaryRecord& record = (*dictionary)[k];
@@ -156,8 +160,8 @@ bool ReadDictionary(FieldReader& reader, int count, const std::vector<RadicalMod
 }
 
 bool ReadBlocks(FieldReader& reader, int count, int characters, std::vector<ProbabilityBlock>* blocks) {
-  const std::size_t block_bytes = static_cast<std::size_t>(characters) + kHwrCodes * kHwrPdfs;
-  if (!reader.Has(block_bytes * count)) return ShortFile(reader);
+  if (!reader.Has(wrendle::CheckedProduct(wrendle::CheckedSum(characters, kHwrCodes * kHwrPdfs), count)))
+    return ShortFile(reader);
   for (int b = 0; b < count; ++b) {
     ProbabilityBlock block;
     block.class_pdfs.resize(characters);

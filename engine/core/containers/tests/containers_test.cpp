@@ -25,7 +25,8 @@ namespace {
 
 TEST(MemoryTest, FailureIsRecorded) {
   vok::ErrorClear();
-  const std::size_t huge = static_cast<std::size_t>(-1) / 2;
+  // More than any address space holds: half of a 32-bit one can be had.
+  const std::size_t huge = static_cast<std::size_t>(-1) - 4095;
   EXPECT_EQ(vok::MemoryAlloc(huge), nullptr);
   vok::ErrorRecord record;
   ASSERT_TRUE(vok::ErrorAt(0, &record));
@@ -347,6 +348,24 @@ TEST(PriorityQueueTest, ZeroCapacityStillGrows) {
   for (int i = 0; i < 40; ++i) ASSERT_EQ(queue.Push(i), 0);
   EXPECT_EQ(queue.Pop(), 39);
   queue.Clear();
+  EXPECT_EQ(queue.count(), 0);
+}
+
+// Capacities asked for by a caller whose slots take 4 GB or more: a 32-bit
+// size_t wraps such a size to a few bytes, and the container would write past
+// them. Nothing is allocated, and the containers refuse what they cannot hold.
+TEST(ContainerCapacityTest, SlotsBeyondTheAddressSpaceAreNeverAllocated) {
+  if (sizeof(std::size_t) > 4) GTEST_SKIP() << "only a 32-bit size_t wraps at these capacities";
+  vok::HashTable<Item> table(1 << 29, KeyOf);
+  EXPECT_EQ(table.capacity(), 0);
+  Item item{"key", 1};
+  EXPECT_EQ(table.Insert(&item), -1);
+  vok::PtrArray array(0x40000001, 0);
+  int value = 0;
+  EXPECT_EQ(array.Push(&value), -1);
+  EXPECT_EQ(array.count(), 0);
+  vok::PriorityQueue<int> queue(0x3FFFFFFF, CompareInts);
+  EXPECT_EQ(queue.Push(1), -1);
   EXPECT_EQ(queue.count(), 0);
 }
 
