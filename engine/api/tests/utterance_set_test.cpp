@@ -12,6 +12,10 @@
 #include "platform/file_access.h"
 #include "tests/support/temporary_directory.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace vok::api {
 namespace {
 
@@ -195,11 +199,20 @@ TEST(UtteranceSetFile, CountsClampedToTheKeptLinesOfTheFirstBlock) {
 }
 
 // The file is opened for reading and update: one that cannot be written is
-// refused.
+// refused. On Windows another program holds it open for reading only; on
+// Linux it is read-only, which a process running as root may still write.
 TEST(UtteranceSetFile, AFileThatCannotBeWrittenIsRefused) {
   testing_support::TemporaryDirectory folder;
   folder.Write("set.bin", AsString(WriteUtteranceSet(ThreeUtterances(), 0x720002)));
   const std::string path = folder.File("set.bin");
+#if defined(_WIN32)
+  const HANDLE reader =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  CUtteranceSetFile set;
+  EXPECT_EQ(set.Open(path), kVokFileMissing);
+  CloseHandle(reader);
+#else
   namespace fs = std::filesystem;
   fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   if (std::FILE* probe = std::fopen(path.c_str(), "r+b")) {
@@ -210,6 +223,7 @@ TEST(UtteranceSetFile, AFileThatCannotBeWrittenIsRefused) {
   CUtteranceSetFile set;
   EXPECT_EQ(set.Open(path), kVokFileMissing);
   fs::permissions(path, fs::perms::owner_all);
+#endif
 }
 
 TEST(UtteranceSetFile, RefusesWhatDoesNotFit) {
