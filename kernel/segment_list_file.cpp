@@ -1,7 +1,9 @@
 #include "kernel/segment_list_file.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "common/checked_size.h"
 #include "kernel/byte_io.h"
 
 namespace kernel {
@@ -15,18 +17,15 @@ std::variant<SegmentListFile, LoadError> ParseSegmentListFile(std::span<const st
   file.lists_per_record = file.header.parameters[0];
   file.tolerance = file.header.parameters[1];
   file.further_value = file.header.parameters[2];
-  if (file.lists_per_record < 1 || file.lists_per_record > kMaxListsPerRecord ||
-      file.header.record_count < 0) {
-    return LoadError::kMismatch;
-  }
+  if (file.lists_per_record < 1 || file.header.record_count < 0) return LoadError::kMismatch;
   ByteReader reader(bytes);
   reader.Skip(kDbsHeaderSize);
-  const std::uint64_t entries = static_cast<std::uint64_t>(file.header.record_count) *
-                                static_cast<std::uint64_t>(file.lists_per_record);
+  const std::optional<std::size_t> entries =
+      wrendle::CheckedProduct(file.header.record_count, file.lists_per_record);
   // Every entry takes at least its count byte.
-  if (entries > reader.remaining()) return LoadError::kShortRead;
-  file.lists.reserve(static_cast<std::size_t>(entries));
-  for (std::uint64_t k = 0; k < entries; ++k) {
+  if (!entries || *entries > reader.remaining()) return LoadError::kShortRead;
+  file.lists.reserve(*entries);
+  for (std::size_t k = 0; k < *entries; ++k) {
     std::uint8_t n = 0;
     if (!reader.ReadU8(n)) return LoadError::kShortRead;
     const std::span<const std::uint8_t> body = reader.Take(static_cast<std::size_t>(n) * 5);
