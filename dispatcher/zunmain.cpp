@@ -67,7 +67,7 @@ void Zunmain::FreeRecognition() { current_.reset(); }
 int Zunmain::Recognition(const StrokeEntry* list, std::uint16_t* candidates, int learn_code) {
   if (candidates == nullptr) return 0;
   const auto view = StrokeListView::ParseUnbounded(list);
-  if (!view || view->stroke_count() == 0 || view->point_count() > kMaxRecognizerPoints) return 0;
+  if (!view) return 0;
   const CellStrokes strokes{list, *view};
   if (current_) return current_->Recognize(strokes, candidates, learn_code);
   return gestures_.Recognize(strokes, candidates, learn_code);

@@ -29,8 +29,8 @@ class Zunmain {
 
   int InitRecognition(int language, int mode);
   void FreeRecognition();
-  // `list` is the caller's StrokeList; `candidates` has room for 11 codes.
-  // A list that is empty, malformed or over the point limit gives 0.
+  // `list` is the caller's StrokeList, passed on unchanged; `candidates` has
+  // room for 11 codes. A malformed list gives 0 and reaches no recognizer.
   int Recognition(const StrokeEntry* list, std::uint16_t* candidates, int learn_code);
   int SetRange(int range_flags);
   int AttachLearn(const char* features, const char* segments, const char* ink, const char* fourth);

@@ -25,10 +25,11 @@ LearningFileNames Changed(LearningFileNames names, const LearningNameChanges& ch
   return names;
 }
 
-// A file that exists and whose magic or tag is not this kernel's.
+// A file whose whole header names another magic or tag than this kernel's.
+// A file cut short of its header is no other kernel's: it is converted.
 bool ForeignFile(const std::string& path, CodePage code_page, SectionType type) {
   const std::optional<std::vector<std::uint8_t>> bytes = platform::ReadWholeFile(path);
-  if (!bytes) return false;
+  if (!bytes || bytes->size() < kDbsHeaderSize) return false;
   const auto header = ParseDbsHeader(*bytes, code_page, type);
   const LoadError* error = std::get_if<LoadError>(&header);
   return error != nullptr && *error == LoadError::kMismatch;

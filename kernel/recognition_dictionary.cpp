@@ -45,9 +45,6 @@ void OrBytes(std::uint8_t* target, const std::uint8_t* source, std::size_t n) {
 // How many turns ahead the matching loops ask for the bytes of a record.
 constexpr std::size_t kAhead = 24;
 
-// A list length that never passes the segment-count filter.
-constexpr std::int32_t kNoList = -0x40000000;
-
 // Stage lists as sortable keys: the score (never negative) in the high half,
 // the order of entry in the low half. The `capacity` lowest keys in order are
 // what a ScoredList of that capacity holds after taking the same entries in
@@ -184,7 +181,7 @@ std::variant<std::unique_ptr<RecognitionDictionary>, LoadError> RecognitionDicti
   if (dictionary->clusters_->width() != kCoarseFeatureCount) return LoadError::kMismatch;
 
   dictionary->layout_ = dictionary->BaseLayout();
-  if (!dictionary->IndexSegmentCounts()) return LoadError::kMemory;
+  dictionary->IndexSegmentCounts();
   dictionary->ReserveWorkspace();
   return dictionary;
 }
@@ -255,22 +252,20 @@ std::uint16_t RecognitionDictionary::Code(std::int32_t global_index) const {
 std::span<const SegmentList> RecognitionDictionary::SegmentLists(std::int32_t global_index) const {
   if (!Holds(global_index)) return {};
   const std::size_t per_record = static_cast<std::size_t>(segment_lists_.lists_per_record);
-  const std::size_t first = static_cast<std::size_t>(global_index - base_index_) * per_record;
-  if (first >= segment_lists_.lists.size()) return {};
+  const std::optional<std::size_t> first = wrendle::CheckedProduct(global_index - base_index_, per_record);
+  if (!first || *first >= segment_lists_.lists.size()) return {};
   return std::span<const SegmentList>(segment_lists_.lists)
-      .subspan(first, std::min(per_record, segment_lists_.lists.size() - first));
+      .subspan(*first, std::min(per_record, segment_lists_.lists.size() - *first));
 }
 
-bool RecognitionDictionary::IndexSegmentCounts() {
-  const std::optional<std::size_t> entries =
-      wrendle::CheckedProduct(record_count(), segment_lists_.lists_per_record);
-  list_sizes_.assign(entries.value_or(0), kNoList);
-  if (!entries) return false;
-  const std::size_t held = std::min(list_sizes_.size(), segment_lists_.lists.size());
-  for (std::size_t i = 0; i < held; ++i) {
+void RecognitionDictionary::IndexSegmentCounts() {
+  // The records whose lists the file holds; the others have none.
+  const std::size_t per_record = static_cast<std::size_t>(segment_lists_.lists_per_record);
+  listed_records_ = std::min(record_count(), segment_lists_.lists.size() / per_record);
+  list_sizes_.resize(listed_records_ * per_record);
+  for (std::size_t i = 0; i < list_sizes_.size(); ++i) {
     list_sizes_[i] = static_cast<std::int32_t>(std::min<std::size_t>(segment_lists_.lists[i].size(), 0xFFFF));
   }
-  return true;
 }
 
 void RecognitionDictionary::ReserveWorkspace() {
@@ -346,6 +341,7 @@ void RecognitionDictionary::MatchBase(const CellDescription& cell, ScoredList& r
   const int tolerance = std::max(segment_count / 2, segment_lists_.tolerance);
   const std::size_t per_record = static_cast<std::size_t>(segment_lists_.lists_per_record);
   const auto passes_segment_filter = [&](std::size_t record) {
+    if (record >= listed_records_) return false;
     const std::int32_t* sizes = &list_sizes_[record * per_record];
     for (std::size_t l = 0; l < per_record; ++l) {
       if (std::abs(segment_count - sizes[l]) <= tolerance) return true;
@@ -446,20 +442,30 @@ void RecognitionDictionary::MatchBase(const CellDescription& cell, ScoredList& r
   }
 }
 
-void RecognitionDictionary::AddRecord(std::span<const std::uint8_t> fine,
+bool RecognitionDictionary::AddRecord(std::span<const std::uint8_t> fine,
                                       std::span<const SegmentRecord> segments, std::uint16_t code) {
+  // Lists stay aligned with the records, each record filling all L of its
+  // entries (empty beyond the first). A file without lists describes no
+  // record by its L, and takes the kernel's own, one. With one list per
+  // record, records without lists get empty ones; with more, the lists must
+  // be in step with the records, so that a step adds no more lists than a
+  // record of the file already holds.
+  std::vector<SegmentList>& lists = segment_lists_.lists;
+  if (lists.empty()) segment_lists_.lists_per_record = 1;
+  const std::size_t per_record = static_cast<std::size_t>(segment_lists_.lists_per_record);
+  const std::size_t before = features_.records.size();
+  if (per_record > 1 && wrendle::CheckedProduct(before, per_record) != lists.size()) return false;
+  const std::optional<std::size_t> after = wrendle::CheckedProduct(before + 1, per_record);
+  if (!after) return false;
   features_.records.Append(
       SerializeFeatureRecord(fine.first(std::min(fine.size(), features_.feature_count())), code));
   features_.header.record_count = static_cast<std::int32_t>(features_.records.size());
-  // Lists stay aligned with the records: a record without lists gets empty
-  // ones, and each record fills all L of its entries.
-  const std::size_t per_record = static_cast<std::size_t>(segment_lists_.lists_per_record);
-  std::vector<SegmentList>& lists = segment_lists_.lists;
-  lists.resize((features_.records.size() - 1) * per_record);
+  lists.resize(*after - per_record);
   lists.emplace_back(segments.begin(), segments.end());
-  lists.resize(features_.records.size() * per_record);
+  lists.resize(*after);
   segment_lists_.header.record_count = features_.header.record_count;
   if (clusters_) IndexSegmentCounts();
+  return true;
 }
 
 std::vector<std::uint8_t> RecognitionDictionary::FeatureFileBytes() const {
@@ -499,7 +505,7 @@ bool RecognitionDictionary::Learn(std::span<const std::uint8_t> fine, std::span<
   if (clusters_ || fine.size() != features_.feature_count()) return false;
   const FeatureFile old_features = features_;
   const SegmentListFile old_lists = segment_lists_;
-  AddRecord(fine, segments, code);
+  if (!AddRecord(fine, segments, code)) return false;
   if (!SaveFeatures()) {
     features_ = old_features;
     segment_lists_ = old_lists;

@@ -103,8 +103,10 @@ class RecognitionDictionary {
   bool Learn(std::span<const std::uint8_t> fine, std::span<const SegmentRecord> segments, std::uint16_t code,
              bool reload);
 
-  // For rebuilding: records added in memory only, then written once.
-  void AddRecord(std::span<const std::uint8_t> fine, std::span<const SegmentRecord> segments,
+  // For rebuilding: records added in memory only, then written once. False,
+  // and nothing added, when the segment lists cannot take the record (their
+  // file holds several lists per record, out of step with the records).
+  bool AddRecord(std::span<const std::uint8_t> fine, std::span<const SegmentRecord> segments,
                  std::uint16_t code);
   // Writes both files in full beside the old ones before either replaces
   // its old file, so a failed write leaves both old files as they were.
@@ -114,8 +116,7 @@ class RecognitionDictionary {
   RecognitionDictionary() = default;
   void MatchBase(const CellDescription& cell, ScoredList& result, MatchTrace* trace) const;
   void MatchAll(const CellDescription& cell, ScoredList& result) const;
-  // False (nothing indexed) when records x lists do not fit a size_t.
-  bool IndexSegmentCounts();
+  void IndexSegmentCounts();
   void ReserveWorkspace();
   bool Reload();
   std::vector<std::uint8_t> FeatureFileBytes() const;
@@ -129,9 +130,10 @@ class RecognitionDictionary {
   SegmentListFile segment_lists_;
   std::optional<ClusterFile> clusters_;
   std::int32_t base_index_ = 0;
-  // Segment count of every stored list, L per record (kNoList for a list the
-  // file does not hold), so that the segment-count filter reads one array.
+  // Segment count of every stored list, L per record, for the records whose
+  // lists the file holds, so that the segment-count filter reads one array.
   std::vector<std::int32_t> list_sizes_;
+  std::size_t listed_records_ = 0;
 
   // Working arrays of one match, kept between calls so that matching does not
   // allocate; the kernel runs one recognition at a time.

@@ -134,11 +134,12 @@ void MatchRounds(const DescribedSegments& p, std::size_t q_size, const Costs& co
   }
 }
 
+// Connecting strokes take no part in the matching and count here as the
+// unmatched segments they are.
 int SumA(const DescribedSegments& p, const Matching& m) {
   int sum = 0;
   for (std::size_t i = 0; i < p.size; ++i) {
     const Entry& e = p.entries[i];
-    if (e.connecting) continue;
     if (m.partner[i] >= 0) {
       const int k = m.paid[i];
       if (k >= 61) {

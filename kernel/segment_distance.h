@@ -26,7 +26,7 @@ struct DescribedSegments {
     int direction;
     int rel;  // 250 x its length over the list's
     int manhattan;
-    bool connecting;  // a joining stroke, which takes no part when walked
+    bool connecting;  // a joining stroke, which takes no part in the matching when walked
   };
   std::array<Entry, kMaxComparedSegments> entries;
   std::size_t size = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace wrendle::app {
 
@@ -41,9 +42,10 @@ std::string CodeBytes(std::uint16_t code);
 // 23 End, 24 Insert, 25 Tab, 26 Escape; nullopt for 15 and anything else.
 std::optional<std::uint16_t> GestureKey(int gesture);
 
-// The full-width form of a printable ASCII code (32 to 126) in the code page
-// of `language` (2000 Big5, 4000 GB2312, 1000 Shift_JIS, 3000 Korean); every
-// other code, and every code of another language, unchanged.
-std::uint16_t ToFullWidth(std::uint16_t code, int language);
+// The full-width form of a printable ASCII code (32 to 126) from `table`, the
+// full-width table of the settings: 95 two-byte characters for the codes 32
+// to 126 in order, each as it lies in a byte string. Every other code, and a
+// code past the table's end, unchanged.
+std::uint16_t ToFullWidth(std::uint16_t code, std::string_view table);
 
 }  // namespace wrendle::app

@@ -1,52 +1,25 @@
 #include "app/core/launch_watch.h"
 
-#include <vector>
-
 namespace wrendle::app {
 
 LaunchWatch::~LaunchWatch() {
-  for (const auto& [process, kind] : processes_) waiter_.Close(process);
+  for (const ProcessId process : processes_) waiter_.Close(process);
 }
 
 void LaunchWatch::Started(ProcessId process) {
-  if (process != 0) processes_.emplace(process, 0);
+  if (process != 0) processes_.insert(process);
 }
 
-bool LaunchWatch::Wait(int kind, ProcessId process) {
-  const auto found = processes_.find(process);
-  if (found == processes_.end() || kind < kSignAndDraw || kind > kReading) return false;
-  found->second = kind;
-  return true;
-}
-
-bool LaunchWatch::waiting() const {
-  for (const auto& [process, kind] : processes_) {
-    if (kind != 0) return true;
-  }
-  return false;
-}
-
-void LaunchWatch::Poll() {
-  struct Done {
-    ProcessId process;
-    int kind;
-    bool ended;
-  };
-  std::vector<Done> done;
-  for (const auto& [process, kind] : processes_) {
-    if (kind == 0) continue;
-    const ProcessWaiter::State state = waiter_.Poll(process);
-    if (state != ProcessWaiter::State::kRunning)
-      done.push_back({process, kind, state == ProcessWaiter::State::kEnded});
-  }
-  for (const Done& d : done) {
-    processes_.erase(d.process);
-    waiter_.Close(d.process);
-    host_.ShowAll();
-    host_.RequestCaptureOn();
-    // The training program may have changed the user's learning files.
-    if (d.kind == kTrainingEditor && d.ended) host_.SelectUserAtStartup();
-  }
+LaunchWatch::Look LaunchWatch::LookAt(int kind, ProcessId process) {
+  if (!processes_.contains(process) || kind < kSignAndDraw || kind > kReading) return Look::kNotWatched;
+  const ProcessWaiter::State state = waiter_.Wait(process);
+  if (state == ProcessWaiter::State::kRunning) return Look::kRunning;
+  processes_.erase(process);
+  waiter_.Close(process);
+  host_.ShowAll();
+  host_.RequestCaptureOn();
+  if (kind == kTrainingEditor && state == ProcessWaiter::State::kEnded) host_.SelectUserAtStartup();
+  return Look::kDone;
 }
 
 }  // namespace wrendle::app

@@ -1,11 +1,12 @@
 // The outside programs that the writing pad started and waits for. The pad
-// looks at them on a timer: while one runs, the program stays hidden; when
-// it ends (or cannot be waited for) the program shows itself again. Only
+// looks at one each time its WM_LAUNCHWAIT arrives and posts the message
+// again while the program runs: meanwhile the program stays hidden; when it
+// ends (or cannot be waited for) the program shows itself again. Only
 // processes that the pad started are watched, and each is closed when done.
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <set>
 
 namespace wrendle::app {
 
@@ -15,7 +16,8 @@ class ProcessWaiter {
  public:
   enum class State { kRunning, kEnded, kFailed };
   virtual ~ProcessWaiter() = default;
-  virtual State Poll(ProcessId process) = 0;
+  // Waits for the process at most a millisecond.
+  virtual State Wait(ProcessId process) = 0;
   virtual void Close(ProcessId process) = 0;
 };
 
@@ -37,27 +39,27 @@ class LaunchWatch {
   static constexpr int kTrainingEditor = 2;
   static constexpr int kReading = 3;
 
+  enum class Look { kRunning, kDone, kNotWatched };
+
   LaunchWatch(ProcessWaiter& waiter, LaunchHost& host) : waiter_(waiter), host_(host) {}
   ~LaunchWatch();
   LaunchWatch(const LaunchWatch&) = delete;
   LaunchWatch& operator=(const LaunchWatch&) = delete;
 
-  // A process the pad started, not yet waited for.
+  // A process the pad started.
   void Started(ProcessId process);
-  // WM_LAUNCHWAIT (kind, process): false, and nothing done, for a process
-  // the pad did not start or a kind outside 1..3.
-  bool Wait(int kind, ProcessId process);
-  // A timer tick: each process that ended or failed is closed and the
-  // program shows itself again.
-  void Poll();
-  bool waiting() const;
-  bool IsOurs(ProcessId process) const { return processes_.contains(process); }
+  // WM_LAUNCHWAIT (kind, process) of a kind 1 to 3: kRunning while the
+  // process runs, and the message is to be posted again; when it ended or
+  // cannot be waited for, the process is closed, the program shows itself
+  // again (after the training editor, which may have changed the user's
+  // learning files, the Select User dialog runs too): kDone. kNotWatched,
+  // and nothing done, for a process the pad did not start or another kind.
+  Look LookAt(int kind, ProcessId process);
 
  private:
   ProcessWaiter& waiter_;
   LaunchHost& host_;
-  // Kind 0 until its WM_LAUNCHWAIT arrives.
-  std::map<ProcessId, int> processes_;
+  std::set<ProcessId> processes_;
 };
 
 }  // namespace wrendle::app

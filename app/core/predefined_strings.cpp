@@ -28,15 +28,4 @@ bool PredefinedStrings::Save() {
   return all_written;
 }
 
-std::string LimitText(const std::string& text, std::size_t max_bytes) {
-  std::size_t end = 0;
-  while (end < text.size()) {
-    const std::size_t width =
-        (static_cast<unsigned char>(text[end]) & 0x80) != 0 && end + 1 < text.size() ? 2 : 1;
-    if (end + width > max_bytes) break;
-    end += width;
-  }
-  return text.substr(0, end);
-}
-
 }  // namespace wrendle::app

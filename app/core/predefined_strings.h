@@ -43,8 +43,4 @@ class PredefinedStrings {
   Texts stored_;
 };
 
-// `text` cut to at most `max_bytes` without splitting a double-byte
-// character (a byte with bit 7 set leads one).
-std::string LimitText(const std::string& text, std::size_t max_bytes);
-
 }  // namespace wrendle::app

@@ -36,7 +36,7 @@ std::intptr_t RecognitionDriver::Raise(int code, std::intptr_t a, std::intptr_t 
 }
 
 std::uint16_t RecognitionDriver::Shaped(std::uint16_t code) const {
-  return settings_.full_shape ? ToFullWidth(code, settings_.recognizer_language) : code;
+  return settings_.full_shape ? ToFullWidth(code, settings_.full_width_table) : code;
 }
 
 const CCandidateItem* RecognitionDriver::Cell(int i) const {

@@ -3,6 +3,8 @@
 // writes them back at exit; dialogs and commands change them in between.
 #pragma once
 
+#include <string>
+
 #include "common/recognition_types.h"
 
 namespace wrendle::app {
@@ -69,6 +71,10 @@ struct Settings {
   bool is_dbcs_char = true;   // [Char] IsDBCSChar: one Backspace erases a double-byte character
   bool use_ime = false;       // [Char] UseIME: text goes through the composition string
   bool post_unicode = false;  // [Input Method] PostUnicode: Unicode text to known target kinds
+
+  // Not a setting: string 52 of the resource library in the recognizer
+  // language, the full-width forms of the codes 32 to 126, two bytes each.
+  std::string full_width_table;
 };
 
 // Windows ANSI code page of a recognizer language, for the conversion of

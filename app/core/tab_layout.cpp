@@ -12,14 +12,14 @@ GridSize GridOf(int width, int height, int cell_width, int cell_height) {
 }
 
 std::vector<PaneTab> LayoutTabs(const std::vector<std::string>& labels, const std::vector<int>& item_counts,
-                                int capacity) {
-  capacity = std::max(1, capacity);
+                                const std::vector<int>& capacities) {
   std::vector<PaneTab> tabs;
   for (std::size_t group = 0; group < labels.size(); ++group) {
     const int count = group < item_counts.size() ? item_counts[group] : 0;
-    int offset = 0;
+    const int capacity = std::max(1, group < capacities.size() ? capacities[group] : 1);
+    std::int64_t offset = 0;
     do {
-      tabs.push_back({labels[group], static_cast<int>(group), offset});
+      tabs.push_back({labels[group], static_cast<int>(group), static_cast<int>(offset)});
       offset += capacity;
     } while (offset < count);
   }

@@ -25,11 +25,11 @@ struct PaneTab {
   int offset = 0;  // first item of the group shown on this tab
 };
 
-// One tab per group in order; a group of more items than `capacity` (taken
-// as at least 1) gets further tabs of the same label at offsets capacity,
-// 2 x capacity, ... until the rest fits.
+// One tab per group in order; a group of more items than its capacity (the
+// cells of its own grid, taken as at least 1) gets further tabs of the same
+// label at offsets capacity, 2 x capacity, ... until the rest fits.
 std::vector<PaneTab> LayoutTabs(const std::vector<std::string>& labels, const std::vector<int>& item_counts,
-                                int capacity);
+                                const std::vector<int>& capacities);
 
 // Tab item data: the group in the low 16 bits, the offset in the high 16.
 constexpr std::uint32_t PackTabData(int group, int offset) {

@@ -194,16 +194,6 @@ void UserStore::SetCurrentUser(const std::string& name) {
   if (!read_only_) profiles_.WriteString(ProfilePath(), kSection, "CurrentUser", name);
 }
 
-std::string UserStore::StartupChoice() {
-  const std::vector<std::string> users = ListUsers();
-  if (users.empty()) return {};
-  const std::string current = CurrentUser();
-  if (!current.empty()) {
-    if (const auto found = FindUser(current)) return found->entry.name;
-  }
-  return users.front();
-}
-
 TransferResult TransferUser(UserStore& from, UserStore& to, const std::string& name,
                             const std::function<bool()>& confirm_overwrite) {
   const auto source = from.FindUser(name);

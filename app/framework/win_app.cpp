@@ -32,6 +32,13 @@ CWinApp* CWinApp::Current() { return g_app; }
 
 HINSTANCE CWinApp::Instance() { return GetModuleHandleA(nullptr); }
 
+bool CWinApp::Enable3dControls() {
+  const auto* image = reinterpret_cast<const BYTE*>(Instance());
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+  return nt->OptionalHeader.MajorSubsystemVersion >= 4;
+}
+
 void CWinApp::AddModelessDialog(HWND dialog) { modeless_dialogs_.push_back(dialog); }
 
 void CWinApp::RemoveModelessDialog(HWND dialog) {

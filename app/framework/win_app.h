@@ -31,6 +31,11 @@ class CWinApp {
 
   // False ends the program before the message loop.
   virtual bool InitInstance() { return true; }
+
+  // Three-dimensional controls and dialogs: the system draws them for a
+  // program whose image is marked for Windows 4.0 or later, and there is
+  // nothing to load for them. True when this program is so marked.
+  static bool Enable3dControls();
   // The message loop; returns the exit code of WM_QUIT.
   virtual int Run();
   // Returns the program's exit code.

@@ -19,16 +19,15 @@ class FrameServices {
   // Switches recognizer language and mode; non-zero when the new pair is in force.
   virtual int ChangeRecognizer(int language, int mode) = 0;
   virtual void SetRecognitionRange() = 0;
-  // The recognizer takes the range and gesture settings in force (after the
-  // setup dialog).
+  // The recognizer takes the range (as the setup dialog gives it, without
+  // the common-characters bit) and the gesture setting in force.
   virtual void ApplyRecognizerSettings() = 0;
   // Reloads the application name and the frame's texts in the display language.
   virtual void ApplyDisplayLanguage() = 0;
   // The Select User dialog: in start-up mode it attaches the current user's
-  // learning files without asking; interactive it lets the user choose.
-  virtual void SelectUser(bool interactive) = 0;
-  // The name the Select User dialog chooses in start-up mode.
-  virtual std::string StartupUserName() = 0;
+  // learning files without asking; interactive it lets the user choose. The
+  // name it chose, empty when it ended otherwise.
+  virtual std::string SelectUser(bool interactive) = 0;
 };
 
 // A popup pane of the main frame (associated phrases, keyboard, symbols,

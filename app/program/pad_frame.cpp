@@ -62,7 +62,7 @@ bool CPadFrame::Create(int x, int y, HWND owner) {
   return true;
 }
 
-int CPadFrame::OnCreate(CREATESTRUCTA*) {
+int CPadFrame::OnCreate(CREATESTRUCTA* create) {
   {
     const HDC dc = GetDC(hwnd());
     TEXTMETRICA metrics{};
@@ -96,12 +96,10 @@ int CPadFrame::OnCreate(CREATESTRUCTA*) {
   LayoutFor(0);
   // The recognizer exists now: the current user's learning files reach it.
   services_.SelectUser(false);
-  return 0;
+  return CFloatFrame::OnCreate(create);
 }
 
 void CPadFrame::OnDestroy() {
-  KillTimer(hwnd(), kLaunchTimer);
-  KillTimer(hwnd(), kForegroundTimer);
   if (driver().pad_target() == this) driver().SetPadTarget(nullptr);
   CFloatFrame::OnDestroy();
 }
@@ -164,7 +162,7 @@ void CPadFrame::OnPaint() {
   for (int i = 0; i < 2; ++i) {
     const int left = PadMetrics::kMargin + i * 6;
     RECT grip = {left, top, left + 2, top + PadMetrics::kButton};
-    DrawEdge(dc, &grip, BDR_RAISEDINNER, BF_RECT);
+    DrawEdge(dc, &grip, EDGE_BUMP, BF_RECT);
   }
   EndPaint(hwnd(), &paint);
 }
@@ -241,36 +239,23 @@ bool CPadFrame::OnOwnMessage(UINT message, WPARAM wparam, LPARAM lparam, LRESULT
     if (kind == 0) {
       // Once the program's window is up, the foreground goes back to the
       // window of before the command.
-      restore_foreground_ = lparam != 0;
-      SetTimer(hwnd(), kForegroundTimer, kForegroundMs, nullptr);
-    } else if (launches_.Wait(kind, static_cast<ProcessId>(lparam))) {
-      SetTimer(hwnd(), kLaunchTimer, kLaunchPollMs, nullptr);
+      Sleep(kLaunchSettleMs);
+      if (lparam != 0) RestoreForeground();
+    } else if (launches_.LookAt(kind, static_cast<ProcessId>(lparam)) == LaunchWatch::Look::kRunning) {
+      // Looked at again while the program's message loop runs.
+      PostMessage(kLaunchWait, wparam, lparam);
     }
     return true;
   }
   return CFloatFrame::OnOwnMessage(message, wparam, lparam, result);
 }
 
-void CPadFrame::OnTimer(UINT_PTR id) {
-  if (id == kForegroundTimer) {
-    KillTimer(hwnd(), kForegroundTimer);
-    if (restore_foreground_) RestoreForeground();
-    return;
-  }
-  if (id == kLaunchTimer) {
-    launches_.Poll();
-    if (!launches_.waiting()) KillTimer(hwnd(), kLaunchTimer);
-    return;
-  }
-  CFloatFrame::OnTimer(id);
-}
-
 void CPadFrame::ShowAll() { frame_.ShowAll(true); }
 void CPadFrame::RequestCaptureOn() { Request(kRequestCaptureOn); }
 void CPadFrame::SelectUserAtStartup() { services_.SelectUser(false); }
 
-ProcessWaiter::State CPadFrame::Poll(ProcessId process) {
-  switch (WaitForSingleObject(reinterpret_cast<HANDLE>(process), 0)) {
+ProcessWaiter::State CPadFrame::Wait(ProcessId process) {
+  switch (WaitForSingleObject(reinterpret_cast<HANDLE>(process), 1)) {
     case WAIT_TIMEOUT:
       return State::kRunning;
     case WAIT_OBJECT_0:

@@ -30,10 +30,8 @@ class CPadFrame : public CFloatFrame, private LaunchHost, private ProcessWaiter 
   static constexpr UINT kMenuButtonId = 1030;
   static constexpr UINT kPenMouseButtonId = 1074;
   static constexpr UINT kSendButtonId = 1003;
-  static constexpr UINT_PTR kLaunchTimer = 128;
-  static constexpr UINT kLaunchPollMs = 100;
-  static constexpr UINT_PTR kForegroundTimer = 129;
-  static constexpr UINT kForegroundMs = 600;
+  // WM_LAUNCHWAIT of kind 0: how long the started program's window takes.
+  static constexpr DWORD kLaunchSettleMs = 600;
 
   CPadFrame(ProgramContext& context, CWrendleFrame& frame, FrameServices& services, HookOwner& owner);
   ~CPadFrame() override;
@@ -61,7 +59,6 @@ class CPadFrame : public CFloatFrame, private LaunchHost, private ProcessWaiter 
   void OnSize(UINT type, int cx, int cy) override;
   void OnMove(int x, int y) override;
   void OnPaint() override;
-  void OnTimer(UINT_PTR id) override;
   int OnMouseActivate(HWND, UINT, UINT) override { return MA_NOACTIVATE; }
   bool OnCommand(UINT id, UINT notify_code, HWND control) override;
   void OnSysCommand(UINT id, LPARAM lparam) override;
@@ -75,7 +72,7 @@ class CPadFrame : public CFloatFrame, private LaunchHost, private ProcessWaiter 
   void RequestCaptureOn() override;
   void SelectUserAtStartup() override;
   // ProcessWaiter.
-  State Poll(ProcessId process) override;
+  State Wait(ProcessId process) override;
   void Close(ProcessId process) override;
 
   void Request(int code);
@@ -103,7 +100,6 @@ class CPadFrame : public CFloatFrame, private LaunchHost, private ProcessWaiter 
   CJebBitmapButton send_;
   BitmapPair pen_mouse_bitmaps_{0, 0};
   bool recognising_ = false;
-  bool restore_foreground_ = false;
   LaunchWatch launches_;
   // Whether the Speech command (1088) is offered, decided at construction.
   SpeechSupport speech_;

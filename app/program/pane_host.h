@@ -40,8 +40,9 @@ class PaneHost {
   virtual void RaiseEvent(int code, int a, std::intptr_t b) = 0;
   // The frame's associated-phrase provider; null while there is none.
   virtual CAssocPhraseProvider* AssocPhraseProvider() = 0;
-  // The name the Select User dialog chooses in start-up mode.
-  virtual std::string StartupUserName() = 0;
+  // Runs the Select User dialog in start-up mode: the name it chose, empty
+  // when it ended otherwise.
+  virtual std::string SelectUserAtStartup() = 0;
   virtual Settings& settings() = 0;
 };
 

@@ -73,7 +73,7 @@ void CPredefinedStringDlg::OnOK() {
 CPredefinedStringPane::CPredefinedStringPane(PaneHost& host)
     : CPopupDlg(host, kPaneStrings), store_(platform::MakeSystemProfileStore()) {
   strings_ = std::make_unique<PredefinedStrings>(
-      *store_, PredefinedStringsSection(host.StartupUserName(), host.settings().system_language));
+      *store_, PredefinedStringsSection(host.SelectUserAtStartup(), host.settings().system_language));
   strings_->Load();
 }
 

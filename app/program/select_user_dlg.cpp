@@ -59,7 +59,7 @@ bool CSelectUserDlg::OnInitDialog() {
   if (mode_ != kStartup) return true;
   if (selected != -1) {
     OnOK();
-    return true;
+    return gives_focus_;
   }
   // No user of this language yet: its default user. When the store can't
   // take it the dialog stays, so that the user can still close it.
@@ -69,7 +69,7 @@ bool CSelectUserDlg::OnInitDialog() {
     name_ = name;
     EndDialog(IDOK);
   }
-  return true;
+  return gives_focus_;
 }
 
 int CSelectUserDlg::FillUserList() {

@@ -27,6 +27,12 @@ class CSelectUserDlg : public framework::CDialog {
   CSelectUserDlg(const UserDialogContext& context, std::string folder, int mode, HWND parent = nullptr);
 
   const std::string& chosen_name() const { return name_; }
+  // Ending unseen in start-up mode the dialog still gives its list the focus
+  // first, as any dialog does. With the program's windows up, the hook
+  // library would take that list for the window that text is written to (it
+  // records the focus of every window but its owner's); such a run gives
+  // none.
+  void GiveNoFocus() { gives_focus_ = false; }
 
  protected:
   bool OnInitDialog() override;
@@ -56,6 +62,7 @@ class CSelectUserDlg : public framework::CDialog {
   UserStore store_;
   int mode_;
   std::string name_;
+  bool gives_focus_ = true;
 };
 
 }  // namespace wrendle::app

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "app/core/assoc_phrase_provider.h"
 #include "app/core/char_codes.h"
@@ -15,8 +16,9 @@ namespace wrendle::app {
 
 namespace {
 
-// A fill starts over when the tab rows change; it settles within a few rounds.
-constexpr int kMaxFillRounds = 4;
+// A fill starts over while the groups' grids change with the rows of tabs; it
+// settles within a few rounds.
+constexpr int kMaxFillRounds = 6;
 constexpr int kMaxMultiLineRows = 2;
 
 std::uint16_t CodeAt(const char* text) {
@@ -133,13 +135,16 @@ void CTabPane::Fill() {
     labels.push_back(label != nullptr ? label : "");
     counts.push_back(provider_->SelectGroup(group));
   }
+  // One tab per group first; then each group's grid, with the cells of its
+  // own items under the rows of tabs shown, decides its continuation tabs,
+  // until the rows no longer change.
+  std::vector<int> capacities(labels.size(), std::numeric_limits<int>::max());
   for (int round = 0; round < kMaxFillRounds; ++round) {
     ShowWindow(tabs_[in_use_], SW_SHOWNA);
     ShowWindow(tabs_[1 - in_use_], SW_HIDE);
     HWND const tab = tabs_[in_use_];
-    const int rows_before = TabCtrl_GetRowCount(tab);
     TabCtrl_DeleteAllItems(tab);
-    const std::vector<PaneTab> tabs = LayoutTabs(labels, counts, Grid().capacity());
+    const std::vector<PaneTab> tabs = LayoutTabs(labels, counts, capacities);
     for (std::size_t i = 0; i < tabs.size(); ++i) {
       TCITEMA item{};
       item.mask = TCIF_TEXT | TCIF_PARAM;
@@ -151,8 +156,13 @@ void CTabPane::Fill() {
       in_use_ = 1;
       continue;
     }
-    // The grid follows the rows of tabs: lay out once more for a new height.
-    if (TabCtrl_GetRowCount(tab) == rows_before || tabs.empty()) break;
+    std::vector<int> fitted;
+    for (std::size_t group = 0; group < labels.size(); ++group) {
+      provider_->SelectGroup(static_cast<int>(group));
+      fitted.push_back(Grid().capacity());
+    }
+    if (fitted == capacities) break;
+    capacities = std::move(fitted);
   }
   TabCtrl_SetCurSel(tabs_[in_use_], 0);
   SelectCurrentTab();

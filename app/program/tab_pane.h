@@ -64,6 +64,8 @@ class CTabPane : public CPopupDlg, public ProviderSink {
   int hovered_cell() const { return hover_; }
   // The cell's rectangle in client pixels.
   RECT CellRect(int cell) const;
+  // The grid of the tab on show.
+  GridSize grid() const { return Grid(); }
   CCharProvider* provider() const { return provider_; }
 
   // The cells in pane coordinates on `dc`; the tab strip calls it.

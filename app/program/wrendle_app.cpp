@@ -80,6 +80,8 @@ bool CWrendleApp::InitInstance() {
   ApplyDisplayLanguage();
   RestrictToLanguage(settings_);
   SetRecognitionRange();
+  // The saved gesture setting is in force from the start, as the setup
+  // dialog shows it, not only after the dialog's OK.
   ZUNSetRecognizeGesture(settings_.use_gesture);
   SetDialogColors(RGB(192, 192, 192), RGB(0, 0, 0));
 
@@ -101,12 +103,16 @@ void CWrendleApp::LoadSettings() {
   }
 }
 
-INT_PTR CWrendleApp::RunSelectUser(int mode, HWND parent) {
+INT_PTR CWrendleApp::RunSelectUser(int mode, HWND parent, std::string* chosen) {
   const UserDialogContext context{profile_store(), settings_.recognizer_language, settings_.display_language,
                                   app_name_};
   const HWND foreground = GetForegroundWindow();
   CSelectUserDlg dialog(context, platform::WindowsDirectory(), mode, parent);
+  // After the start-up (whose last run, the pad's, comes with the main
+  // window) start-up mode gives no focus.
+  if (mode == CSelectUserDlg::kStartup && startup_completed_) dialog.GiveNoFocus();
   const INT_PTR result = dialog.DoModal();
+  if (chosen != nullptr) *chosen = dialog.chosen_name();
   // Ending unseen in start-up mode, the dialog still activates another
   // window of the program: the window that was in front stays there.
   if (mode == CSelectUserDlg::kStartup && foreground != nullptr && GetForegroundWindow() != foreground)
@@ -114,21 +120,14 @@ INT_PTR CWrendleApp::RunSelectUser(int mode, HWND parent) {
   return result;
 }
 
-void CWrendleApp::SelectUser(bool interactive) {
-  if (!interactive) {
-    RunSelectUser(CSelectUserDlg::kStartup, nullptr);
-    return;
-  }
-  RunSelectUser(CSelectUserDlg::kInteractive,
-                main_frame_ && main_frame_->pad() ? main_frame_->pad()->hwnd() : nullptr);
-}
-
-std::string CWrendleApp::StartupUserName() {
-  // What the dialog would choose in start-up mode, without running it: even
-  // unseen it activates another window of the program as it ends (a pane),
-  // which then takes the keyboard focus from the program being written to.
-  UserStore store(profile_store(), platform::WindowsDirectory(), settings_.recognizer_language);
-  return store.StartupChoice();
+std::string CWrendleApp::SelectUser(bool interactive) {
+  std::string chosen;
+  const INT_PTR result =
+      interactive
+          ? RunSelectUser(CSelectUserDlg::kInteractive,
+                          main_frame_ && main_frame_->pad() ? main_frame_->pad()->hwnd() : nullptr, &chosen)
+          : RunSelectUser(CSelectUserDlg::kStartup, nullptr, &chosen);
+  return result == IDOK ? chosen : std::string();
 }
 
 bool CWrendleApp::SelectUserAtStartup() {
@@ -143,7 +142,7 @@ int CWrendleApp::InitRecognizer() {
     if (!HasKernel(settings_.recognizer_language)) return 0;
     if (ZUNInitRecognition(settings_.recognizer_language, settings_.cursive) == 0) return 0;
   }
-  full_width_table_ = LoadResString(kStringFullWidth, settings_.recognizer_language).value_or("");
+  settings_.full_width_table = LoadResString(kStringFullWidth, settings_.recognizer_language).value_or("");
   return 1;
 }
 
@@ -155,7 +154,7 @@ int CWrendleApp::ChangeRecognizer(int language, int mode) {
   }
   settings_.recognizer_language = language;
   settings_.cursive = mode;
-  full_width_table_ = LoadResString(kStringFullWidth, language).value_or("");
+  settings_.full_width_table = LoadResString(kStringFullWidth, language).value_or("");
   SetRecognitionRange();
   ApplyDisplayLanguage();
   if (main_frame_) main_frame_->RebuildLanguageData();
@@ -168,8 +167,7 @@ void CWrendleApp::SetRecognitionRange() {
 }
 
 void CWrendleApp::ApplyRecognizerSettings() {
-  // Through SetRecognitionRange, so that the common-characters bit stays.
-  SetRecognitionRange();
+  ZUNSetRange(settings_.range);
   ZUNSetRecognizeGesture(settings_.use_gesture);
 }
 

@@ -42,17 +42,16 @@ class CWrendleApp : public framework::CWinApp, public FrameServices {
   void ApplyDisplayLanguage() override;
   // String `id`; language -1 is the display language.
   std::optional<std::string> LoadResString(unsigned id, int language = -1) const override;
-  void SelectUser(bool interactive) override;
-  std::string StartupUserName() override;
+  std::string SelectUser(bool interactive) override;
 
   Settings& settings() { return settings_; }
-  const std::string& full_width_table() const { return full_width_table_; }
   HWND rich_edit() const { return rich_edit_; }
   CWrendleFrame* main_frame() const { return main_frame_.get(); }
 
  private:
-  // Runs the Select User dialog; its result.
-  INT_PTR RunSelectUser(int mode, HWND parent);
+  // Runs the Select User dialog; its result, and in `chosen` the name it
+  // chose.
+  INT_PTR RunSelectUser(int mode, HWND parent, std::string* chosen = nullptr);
   // OK or cancel of the Select User dialog in start-up mode.
   bool SelectUserAtStartup();
   int ShowMessage(unsigned string_id, UINT type) const;
@@ -73,7 +72,6 @@ class CWrendleApp : public framework::CWinApp, public FrameServices {
   ProgramPanes panes_;
   std::unique_ptr<CWrendleFrame> main_frame_;
   std::string app_name_;
-  std::string full_width_table_;
   HANDLE instance_mutex_ = nullptr;
   HMODULE rich_edit_library_ = nullptr;
   HWND rich_edit_ = nullptr;

@@ -127,7 +127,7 @@ class CWrendleFrame : public CRecogFrame, private StrokeIntakeHost, private Pane
   void HidePane(int index) override;
   void LayoutPadForEmptyStrip() override;
   void RaiseEvent(int code, int a, std::intptr_t b) override;
-  std::string StartupUserName() override;
+  std::string SelectUserAtStartup() override;
   Settings& settings() override { return context_.settings; }
   Point PanePlace(int index, SIZE room) const override;
 

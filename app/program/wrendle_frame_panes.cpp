@@ -135,6 +135,6 @@ void CWrendleFrame::LayoutPadForEmptyStrip() {
 
 void CWrendleFrame::RaiseEvent(int code, int a, std::intptr_t b) { driver().Raise(code, a, b); }
 
-std::string CWrendleFrame::StartupUserName() { return services_.StartupUserName(); }
+std::string CWrendleFrame::SelectUserAtStartup() { return services_.SelectUser(false); }
 
 }  // namespace wrendle::app

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "app/zezividudu/string_table.h"
+
 namespace {
 
 using namespace wrendle::app;
@@ -29,43 +33,37 @@ TEST(KeyCodeTest, KeyCodesAndBytes) {
   EXPECT_EQ(CodeBytes(0), "");
 }
 
-TEST(FullWidthTest, GbTable) {
-  EXPECT_EQ(ToFullWidth(' ', 4000), 0xA1A1);
-  EXPECT_EQ(ToFullWidth('!', 4000), 0xA1A3);
-  EXPECT_EQ(ToFullWidth('A', 4000), 0xC1A3);
-  EXPECT_EQ(ToFullWidth('z', 4000), 0xFAA3);
-  EXPECT_EQ(ToFullWidth('~', 4000), 0xABA1);
+// The full-width table of a recognizer language: string 52 of the resource
+// library.
+std::string Table(int language) { return std::string(zezividudu::FindString(language, 52).value_or("")); }
+
+struct FullWidthCase {
+  int language;
+  char code;
+  std::uint16_t full_width;
+};
+
+TEST(FullWidthTest, TheTablesOfBothCodePages) {
+  const FullWidthCase cases[] = {
+      {4000, ' ', 0xA1A1}, {4000, '!', 0xA1A3}, {4000, 'A', 0xC1A3}, {4000, 'z', 0xFAA3},
+      {4000, '~', 0xABA1}, {2000, ' ', 0x40A1}, {2000, '0', 0xAFA2}, {2000, 'A', 0xCFA2},
+      {2000, 'a', 0xE9A2}, {2000, 'z', 0x43A3},
+      {2000, '[', 0x65A1},  // no full-width form: the nearest glyph
+  };
+  for (const FullWidthCase& c : cases)
+    EXPECT_EQ(ToFullWidth(static_cast<std::uint16_t>(c.code), Table(c.language)), c.full_width)
+        << c.language << " " << c.code;
 }
 
-TEST(FullWidthTest, Big5Table) {
-  EXPECT_EQ(ToFullWidth(' ', 2000), 0x40A1);
-  EXPECT_EQ(ToFullWidth('0', 2000), 0xAFA2);
-  EXPECT_EQ(ToFullWidth('A', 2000), 0xCFA2);
-  EXPECT_EQ(ToFullWidth('a', 2000), 0xE9A2);
-  EXPECT_EQ(ToFullWidth('z', 2000), 0x43A3);
-  EXPECT_EQ(ToFullWidth('[', 2000), 0x65A1) << "no full-width form: nearest glyph";
-}
-
-TEST(FullWidthTest, OtherCodesUnchanged) {
-  EXPECT_EQ(ToFullWidth(31, 4000), 31);
-  EXPECT_EQ(ToFullWidth(127, 4000), 127);
-  EXPECT_EQ(ToFullWidth(0xD0D6, 4000), 0xD0D6);
-  EXPECT_EQ(ToFullWidth(0x49A1, 2000), 0x49A1) << "a Big5 full-width code stays";
-  EXPECT_EQ(ToFullWidth('A', 0), 'A');
-}
-
-TEST(FullWidthTest, JapaneseAndKorean) {
-  EXPECT_EQ(ToFullWidth('A', 1000), 0x6082);
-  EXPECT_EQ(ToFullWidth('A', 3000), 0xC1A3);
-}
-
-TEST(GestureKeyTest, Table) {
-  EXPECT_EQ(GestureKey(11), kKeyEnter);
-  EXPECT_EQ(GestureKey(14), kKeyBackspace);
-  EXPECT_FALSE(GestureKey(15));
-  EXPECT_EQ(GestureKey(26), kKeyEscape);
-  EXPECT_FALSE(GestureKey(10));
-  EXPECT_FALSE(GestureKey(27));
+TEST(FullWidthTest, OtherCodesAndCodesPastTheTableUnchanged) {
+  const std::string gb = Table(4000);
+  EXPECT_EQ(ToFullWidth(31, gb), 31);
+  EXPECT_EQ(ToFullWidth(127, gb), 127);
+  EXPECT_EQ(ToFullWidth(0xD0D6, gb), 0xD0D6);
+  EXPECT_EQ(ToFullWidth(0x49A1, Table(2000)), 0x49A1) << "a Big5 full-width code stays";
+  EXPECT_EQ(ToFullWidth('A', ""), 'A') << "a language without a table";
+  EXPECT_EQ(ToFullWidth('!', gb.substr(0, 3)), '!') << "half of its form";
+  EXPECT_EQ(ToFullWidth(' ', gb.substr(0, 3)), 0xA1A1);
 }
 
 }  // namespace

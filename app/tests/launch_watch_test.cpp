@@ -13,7 +13,7 @@ class ScriptedWaiter final : public ProcessWaiter {
  public:
   std::map<ProcessId, State> states;
   std::vector<ProcessId> closed;
-  State Poll(ProcessId process) override { return states.at(process); }
+  State Wait(ProcessId process) override { return states.at(process); }
   void Close(ProcessId process) override { closed.push_back(process); }
 };
 
@@ -32,60 +32,54 @@ class LaunchWatchTest : public testing::Test {
 };
 
 using Calls = std::vector<std::string>;
+using Look = LaunchWatch::Look;
 
 TEST_F(LaunchWatchTest, StaysHiddenWhileTheProgramRunsThenShowsAgain) {
   LaunchWatch watch(waiter_, host_);
   watch.Started(11);
-  EXPECT_TRUE(watch.Wait(LaunchWatch::kSignAndDraw, 11));
   waiter_.states[11] = ProcessWaiter::State::kRunning;
-  watch.Poll();
-  watch.Poll();
+  EXPECT_EQ(watch.LookAt(LaunchWatch::kSignAndDraw, 11), Look::kRunning);
+  EXPECT_EQ(watch.LookAt(LaunchWatch::kSignAndDraw, 11), Look::kRunning);
   EXPECT_TRUE(host_.calls.empty());
-  EXPECT_TRUE(watch.waiting());
   waiter_.states[11] = ProcessWaiter::State::kEnded;
-  watch.Poll();
+  EXPECT_EQ(watch.LookAt(LaunchWatch::kSignAndDraw, 11), Look::kDone);
   EXPECT_EQ(host_.calls, (Calls{"ShowAll", "Request 23"}));
   EXPECT_EQ(waiter_.closed, (std::vector<ProcessId>{11}));
-  EXPECT_FALSE(watch.waiting());
-  watch.Poll();
-  EXPECT_EQ(host_.calls.size(), 2u) << "done once";
+  EXPECT_EQ(watch.LookAt(LaunchWatch::kSignAndDraw, 11), Look::kNotWatched) << "done once";
+  EXPECT_EQ(host_.calls.size(), 2u);
 }
 
 TEST_F(LaunchWatchTest, TrainingEditorEndRerunsUserSelection) {
   LaunchWatch watch(waiter_, host_);
   watch.Started(12);
-  watch.Wait(LaunchWatch::kTrainingEditor, 12);
   waiter_.states[12] = ProcessWaiter::State::kEnded;
-  watch.Poll();
+  EXPECT_EQ(watch.LookAt(LaunchWatch::kTrainingEditor, 12), Look::kDone);
   EXPECT_EQ(host_.calls, (Calls{"ShowAll", "Request 23", "SelectUser"}));
 }
 
 TEST_F(LaunchWatchTest, FailedWaitShowsAgainWithoutUserSelection) {
   LaunchWatch watch(waiter_, host_);
   watch.Started(13);
-  watch.Wait(LaunchWatch::kTrainingEditor, 13);
   waiter_.states[13] = ProcessWaiter::State::kFailed;
-  watch.Poll();
+  EXPECT_EQ(watch.LookAt(LaunchWatch::kTrainingEditor, 13), Look::kDone);
   EXPECT_EQ(host_.calls, (Calls{"ShowAll", "Request 23"}));
   EXPECT_EQ(waiter_.closed, (std::vector<ProcessId>{13}));
 }
 
-TEST_F(LaunchWatchTest, HandlesThePadDidNotStartAreRefused) {
+TEST_F(LaunchWatchTest, HandlesThePadDidNotStartAndOtherKindsAreNotWatched) {
   LaunchWatch watch(waiter_, host_);
   watch.Started(14);
-  EXPECT_FALSE(watch.Wait(LaunchWatch::kReading, 99));
-  EXPECT_FALSE(watch.Wait(0, 14));
-  EXPECT_FALSE(watch.Wait(4, 14));
-  EXPECT_FALSE(watch.waiting());
-  watch.Poll();
+  EXPECT_EQ(watch.LookAt(LaunchWatch::kReading, 99), Look::kNotWatched);
+  EXPECT_EQ(watch.LookAt(0, 14), Look::kNotWatched);
+  EXPECT_EQ(watch.LookAt(4, 14), Look::kNotWatched);
   EXPECT_TRUE(host_.calls.empty());
+  EXPECT_TRUE(waiter_.closed.empty());
 }
 
 TEST_F(LaunchWatchTest, HandlesStillOpenAtTheEndAreClosed) {
   {
     LaunchWatch watch(waiter_, host_);
     watch.Started(15);
-    watch.Wait(LaunchWatch::kReading, 15);
   }
   EXPECT_EQ(waiter_.closed, (std::vector<ProcessId>{15}));
 }

@@ -22,9 +22,9 @@ std::vector<int> Offsets(const std::vector<PaneTab>& tabs) {
   return offsets;
 }
 
-TEST(TabLayoutTest, AGroupOverTheGridGetsContinuationTabsOfTheSameLabel) {
+TEST(TabLayoutTest, AGroupOverItsGridGetsContinuationTabsOfTheSameLabel) {
   const GridSize grid{5, 4};
-  const auto tabs = LayoutTabs({"1", "2"}, {30, 3}, grid.capacity());
+  const auto tabs = LayoutTabs({"1", "2"}, {30, 3}, {grid.capacity(), grid.capacity()});
   ASSERT_EQ(tabs.size(), 3u);
   EXPECT_THAT(Offsets(tabs), ElementsAre(0, 20, 0));
   EXPECT_EQ(tabs[1].label, "1");
@@ -34,15 +34,23 @@ TEST(TabLayoutTest, AGroupOverTheGridGetsContinuationTabsOfTheSameLabel) {
   EXPECT_EQ(VisibleCells(30, 0, grid), 20);
   EXPECT_EQ(VisibleCells(3, 20, grid), 0);
   // Exactly full: no empty continuation.
-  EXPECT_EQ(LayoutTabs({"1"}, {20}, 20).size(), 1u);
-  EXPECT_EQ(LayoutTabs({"1"}, {0}, 20).size(), 1u);
+  EXPECT_EQ(LayoutTabs({"1"}, {20}, {20}).size(), 1u);
+  EXPECT_EQ(LayoutTabs({"1"}, {0}, {20}).size(), 1u);
+}
+
+// Each group is cut by the grid of its own cells: narrow cells of a group
+// of one character hold 30 on one tab where phrases of three take two.
+TEST(TabLayoutTest, EachGroupIsCutByItsOwnCapacity) {
+  const auto tabs = LayoutTabs({"1", "3", "9"}, {30, 25, 0}, {54, 18, 54});
+  EXPECT_THAT(Offsets(tabs), ElementsAre(0, 0, 18, 0));
+  EXPECT_EQ(tabs[2].label, "3");
 }
 
 TEST(TabLayoutTest, NoGridStillEndsWithOneCellPerTab) {
   const GridSize grid = GridOf(1, 1, 20, 20);
   EXPECT_EQ(grid.columns, 1);
   EXPECT_EQ(grid.rows, 1);
-  EXPECT_EQ(LayoutTabs({"1"}, {3}, 0).size(), 3u);
+  EXPECT_EQ(LayoutTabs({"1"}, {3}, {0}).size(), 3u);
   EXPECT_EQ(GridOf(102, 42, 20, 10).columns, 5);
   EXPECT_EQ(GridOf(102, 42, 20, 10).rows, 4);
   EXPECT_EQ(GridOf(100, 100, 0, 0).capacity(), 1);
@@ -108,7 +116,6 @@ TEST(SymbolPagesTest, ThirtyBytesGiveThreePagesTheLastWithThreeSymbols) {
 }
 
 TEST(SymbolPagesTest, GroupsCommandsAndClamping) {
-  EXPECT_EQ(25 / kSymbolPagesPerCategory, 2);
   EXPECT_EQ(SymbolGroupCommand(2, 5), 10033);
   EXPECT_EQ(SymbolGroupOfCommand(10033), 25);
   EXPECT_EQ(SymbolGroupOfCommand(10008), 0);
@@ -155,13 +162,6 @@ TEST_F(PredefinedStringsTest, LongTextsReadWholeAndOnlyChangedKeysWritten) {
   EXPECT_EQ(store_->GetString(kPredefinedStringsFile, "Wang.2000", "3"), "three");
   EXPECT_EQ(store_->GetString(kPredefinedStringsFile, "Wang.2000", "7"), "seven");
   EXPECT_EQ(store_->GetString(kPredefinedStringsFile, "Wang.2000", "4"), std::nullopt);
-}
-
-TEST(LimitTextTest, NeverSplitsADoubleByteCharacter) {
-  EXPECT_EQ(LimitText("abc", 2), "ab");
-  EXPECT_EQ(LimitText("a\xD6\xD0", 2), "a");
-  EXPECT_EQ(LimitText("a\xD6\xD0", 3), "a\xD6\xD0");
-  EXPECT_EQ(LimitText("", 5), "");
 }
 
 TEST(SpeechSupportTest, AvailableWithTheLibraryAndForGb2312TheTable) {

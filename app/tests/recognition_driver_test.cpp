@@ -5,6 +5,7 @@
 
 #include "app/core/char_codes.h"
 #include "app/tests/fakes.h"
+#include "app/zezividudu/string_table.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -76,6 +77,7 @@ class CandidateConversionTest : public DriverTest, public testing::WithParamInte
 TEST_P(CandidateConversionTest, FirstCandidateBecomesTheCellCode) {
   const ConversionCase& c = GetParam();
   settings_.recognizer_language = c.language;
+  settings_.full_width_table = std::string(zezividudu::FindString(c.language, 52).value_or(""));
   settings_.full_shape = c.full_shape;
   dispatcher_.Will({c.in, 0xA4A4});
   driver_.RecognizeStrokes(Line(1), true);
@@ -100,6 +102,16 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"KernelDigitFullGb", 4000, true, 0x0031, 0xB1A3},
         ConversionCase{"EngineTildeFullGb", 4000, true, 0x207E, 0xABA1}),
     [](const testing::TestParamInfo<ConversionCase>& param) { return std::string(param.param.name); });
+
+// Full width comes from the settings' table, whatever it holds.
+TEST_F(DriverTest, FullWidthFormsComeFromTheTableOfTheSettings) {
+  settings_.full_shape = true;
+  settings_.full_width_table = std::string(2 * ('A' - 32), ' ') + "\xB0\xA1";
+  dispatcher_.Will({0x2041, kZhong});
+  driver_.RecognizeStrokes(Line(1), true);
+  ASSERT_EQ(driver_.cell_count(), 1);
+  EXPECT_EQ(driver_.Cell(0)->code(), 0xA1B0);
+}
 
 TEST_F(DriverTest, UserCodeCandidateStaysAsIsAndStopsSendingAtOnce) {
   CUserMap& map = user_map_;

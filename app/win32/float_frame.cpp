@@ -7,6 +7,15 @@ namespace wrendle::app {
 CFloatFrame::CFloatFrame(ProgramContext& context, bool vertical, int size)
     : CRecogFrame(context), vertical_(vertical), size_(size) {}
 
+int CFloatFrame::OnCreate(CREATESTRUCTA*) {
+  RECT rect{};
+  GetWindowRect(hwnd(), &rect);
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  extents_ = vertical_ ? Extents{height, width, width, height} : Extents{width, height, height, width};
+  return 0;
+}
+
 void CFloatFrame::GetFrameRect(RECT& rect, UINT) { GetWindowRect(hwnd(), &rect); }
 
 void CFloatFrame::MoveFrameBy(int dx, int dy, UINT) {

@@ -8,6 +8,15 @@ namespace wrendle::app {
 
 class CFloatFrame : public CRecogFrame {
  public:
+  // The frame's width and height laid out horizontally and laid out
+  // vertically (the same two, swapped).
+  struct Extents {
+    int horizontal_width = 0;
+    int horizontal_height = 0;
+    int vertical_width = 0;
+    int vertical_height = 0;
+  };
+
   // `vertical`: 1 vertical, 0 horizontal; `size`: the frame's extent across.
   CFloatFrame(ProgramContext& context, bool vertical, int size);
 
@@ -17,8 +26,13 @@ class CFloatFrame : public CRecogFrame {
 
   bool vertical() const { return vertical_; }
   int size() const { return size_; }
+  // As the frame was when its creation ended.
+  const Extents& extents() const { return extents_; }
 
  protected:
+  // The end of the frame's creation, after the derived frame's own: records
+  // the extents.
+  int OnCreate(CREATESTRUCTA* create) override;
 
   bool OnEraseBkgnd(HDC dc) override;
   void OnLButtonDown(UINT flags, POINT point) override;
@@ -26,6 +40,7 @@ class CFloatFrame : public CRecogFrame {
  private:
   bool vertical_;
   int size_;
+  Extents extents_;
 };
 
 }  // namespace wrendle::app

@@ -157,7 +157,8 @@ void CJebButton::PaintFace(HDC dc, const RECT& client) {
     MoveToEx(dc, x0, y0, nullptr);
     LineTo(dc, x1, y1);
   };
-  const bool sunk = pressed && !is_toggle();
+  // Pressed, or a ticked toggle: both are drawn in.
+  const bool sunk = pressed;
   if (sunk) {
     line(face.left, face.bottom - 1, face.left, face.top, COLOR_BTNSHADOW);
     line(face.left, face.top, face.right, face.top, COLOR_BTNSHADOW);

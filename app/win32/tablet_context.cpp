@@ -40,6 +40,11 @@ HANDLE CTabletContext::Open(HWND window) {
   const platform::win32::wintab::PenContext pen =
       platform::win32::wintab::OpenPenContext(Library(), window, kContextName, cursor_);
   if (pen.context == nullptr) return nullptr;
+  // Without a cursor that reports pressure every press takes the mouse.
+  if (!pen.pressure_cursor) {
+    Library().Close(pen.context);
+    return nullptr;
+  }
   window_ = window;
   context_ = pen.context;
   cursor_ = pen.cursor;

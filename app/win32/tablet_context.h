@@ -22,7 +22,8 @@ class CTabletContext {
   ~CTabletContext() { Close(); }
 
   // Opens the context on `window` (an earlier one is closed first); the
-  // context, null without a tablet library or a device.
+  // context, null without a tablet library, a device or a cursor that
+  // reports pressure.
   HANDLE Open(HWND window);
   void Close();
   bool is_open() const { return context_ != nullptr; }

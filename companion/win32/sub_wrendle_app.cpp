@@ -16,6 +16,7 @@ bool CSubWrendleApp::InitInstance() {
     if (HWND running = FindWindowA(kCompanionClass, nullptr)) PostMessageA(running, WM_CLOSE, 0, 0);
     return false;
   }
+  Enable3dControls();
   instance_mutex_ = CreateMutexA(nullptr, TRUE, "SubWrendle ICON Instance");
   if (instance_mutex_ == nullptr || GetLastError() == ERROR_ALREADY_EXISTS) return false;
 

@@ -247,18 +247,48 @@ TEST_P(ZunmainBadListTest, GivesNoCandidateAndCallsNothing) {
   EXPECT_EQ(out[0], 0xEEEE);
 }
 
+INSTANTIATE_TEST_SUITE_P(Lists, ZunmainBadListTest,
+                         ::testing::Values(BadListCase{"NegativeCount", {{-3, 0}, {1, 1}, {0, 0}}},
+                                           BadListCase{"CountPastEntryLimit", {{5000, 0}, {1, 1}, {0, 0}}}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
 std::vector<StrokeEntry> OverPointLimit() {
   std::vector<StrokeEntry> points(wrendle::kMaxRecognizerPoints + 1, StrokeEntry{5, 5});
   points.back() = StrokeEntry{50, 50};
   return StrokeListBuilder().AddStroke(points).Build();
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, ZunmainBadListTest,
-                         ::testing::Values(BadListCase{"Empty", {{0, 0}}},
-                                           BadListCase{"NegativeCount", {{-3, 0}, {1, 1}, {0, 0}}},
-                                           BadListCase{"CountPastEntryLimit", {{5000, 0}, {1, 1}, {0, 0}}},
-                                           BadListCase{"OverPointLimit", OverPointLimit()}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+// The cell goes to the recognizer as it is: the kernel answers for what it
+// refuses (no strokes, more points than it takes) itself.
+TEST_F(ZunmainTest, EmptyAndLongCellsReachTheKernelUnchanged) {
+  auto zunmain = MakeZunmain();
+  ASSERT_EQ(zunmain->InitRecognition(4000, 0), 1);
+  const std::vector<StrokeEntry> empty = {{0, 0}};
+  Candidates out = Fresh();
+  EXPECT_EQ(zunmain->Recognition(empty.data(), out.data(), 0), 0);
+  EXPECT_EQ(KernelLog().recognize_calls, 1);
+  EXPECT_EQ(KernelLog().last_stroke_count, 0);
+  const auto long_cell = OverPointLimit();
+  EXPECT_EQ(zunmain->Recognition(long_cell.data(), out.data(), 0), 0);
+  EXPECT_EQ(KernelLog().recognize_calls, 2);
+  EXPECT_EQ(KernelLog().last_point_count, static_cast<int>(wrendle::kMaxRecognizerPoints) + 1);
+  EXPECT_EQ(out[0], 0xEEEE);
+}
+
+// The engine recognizer takes a cell of any number of points too: with its
+// gesture step on, the gesture module answers for a cell of more points
+// than the kernel takes, and for one of no strokes.
+TEST_F(ZunmainTest, CellsTheKernelRefusesReachTheEngineRecognizer) {
+  SetGesture(12);
+  auto zunmain = MakeZunmain();
+  ASSERT_EQ(zunmain->InitRecognition(4000, 1), 1);
+  const auto long_cell = OverPointLimit();
+  const std::vector<StrokeEntry> empty = {{0, 0}};
+  Candidates out = Fresh();
+  EXPECT_EQ(zunmain->Recognition(long_cell.data(), out.data(), 0), 12);
+  EXPECT_EQ(zunmain->Recognition(empty.data(), out.data(), 0), 12);
+  EXPECT_EQ(GestureCalls(), 2);
+}
 
 TEST_F(ZunmainTest, NullListOrCandidatesGiveNothing) {
   auto zunmain = MakeZunmain();
@@ -267,17 +297,6 @@ TEST_F(ZunmainTest, NullListOrCandidatesGiveNothing) {
   const auto strokes = Strokes(1);
   EXPECT_EQ(zunmain->Recognition(nullptr, out.data(), 0), 0);
   EXPECT_EQ(zunmain->Recognition(strokes.data(), nullptr, 0), 0);
-}
-
-TEST_F(ZunmainTest, PointLimitItselfIsAccepted) {
-  EXPECT_EQ(wrendle::kMaxRecognizerPoints, 1023u) << "the kernel refuses a cell of 1024 points";
-  auto zunmain = MakeZunmain();
-  ASSERT_EQ(zunmain->InitRecognition(4000, 0), 1);
-  std::vector<StrokeEntry> points(wrendle::kMaxRecognizerPoints, StrokeEntry{5, 5});
-  points.back() = StrokeEntry{50, 50};
-  const auto list = StrokeListBuilder().AddStroke(points).Build();
-  Candidates out = Fresh();
-  EXPECT_EQ(zunmain->Recognition(list.data(), out.data(), 0), 3);
 }
 
 TEST_F(ZunmainTest, CellTheKernelRefusesGetsNoCandidates) {
@@ -440,23 +459,52 @@ TEST_F(ZunmainTest, CombinedThresholdComesFromStrokeIni) {
   EXPECT_EQ(KernelLog().recognize_calls, 1);
 }
 
-// A combined recognizer with a part that does not start would send the
-// cells of that part's stroke counts to nothing: it is not built, and what
-// started is released again.
-TEST_F(ZunmainTest, CombinedRecognizerNeedsBothParts) {
+// A combined recognizer starts when either part starts, and a part that did
+// not start takes no cell: on a machine without the engine every cell goes
+// to the kernel, whatever its stroke count, and without the kernel to the
+// engine.
+TEST_F(ZunmainTest, CombinedRecognizerWithoutTheEngineGivesEveryCellToTheKernel) {
   auto zunmain = MakeZunmain();
   engine_.BreakStartUp();
-  EXPECT_EQ(zunmain->InitRecognition(4000, 2), 0) << "no engine";
+  const int started = zunmain->InitRecognition(4000, 2);
   engine_.RepairStartUp();
-  EXPECT_FALSE(zunmain->has_recognizer());
-  EXPECT_EQ(KernelLog().init_calls, 0) << "the kernel part is not started without the engine";
+  ASSERT_EQ(started, 1);
+  EXPECT_EQ(KernelLog().init_calls, 1);
+  for (const int strokes : {1, 2, 4, 5}) {
+    const auto cell = Strokes(strokes);
+    Candidates out = Fresh();
+    EXPECT_EQ(zunmain->Recognition(cell.data(), out.data(), 0), 3) << strokes;
+    EXPECT_EQ(out[0], 0xA1B0) << strokes;
+    EXPECT_EQ(KernelLog().last_stroke_count, strokes);
+  }
+  EXPECT_EQ(KernelLog().recognize_calls, 4);
+  EXPECT_EQ(zunmain->AttachLearn("x", "y", "z", nullptr), 1);
+}
 
+TEST_F(ZunmainTest, CombinedRecognizerWithoutTheKernelGivesEveryCellToTheEngine) {
+  directory_.Write("stroke.ini", "[ZUNMAIN]\r\nStroke=2\r\n");
   const std::uint16_t none[] = {0};
   kernel_.Entry<fakes::KernelResetFn>("FakeKernelReset")(0, 0, none, 0);  // the kernel builds nothing
-  EXPECT_EQ(zunmain->InitRecognition(4000, 2), 0) << "no kernel";
+  auto zunmain = MakeZunmain();
+  ASSERT_EQ(zunmain->InitRecognition(4000, 2), 1);
+  zunmain->SetRange(wrendle::kRangeChinese);
+  const auto four = StrokeList(vok::api::testing::CharacterStrokes());
+  Candidates out = Fresh();
+  EXPECT_GE(zunmain->Recognition(four.data(), out.data(), 0), 1) << "four strokes, over the threshold of 2";
+  EXPECT_GE(out[0] & 0xFF, 0xB0);
+  EXPECT_EQ(KernelLog().recognize_calls, 0);
+}
+
+TEST_F(ZunmainTest, CombinedRecognizerWithNeitherPartBuildsNothing) {
+  const std::uint16_t none[] = {0};
+  kernel_.Entry<fakes::KernelResetFn>("FakeKernelReset")(0, 0, none, 0);
+  auto zunmain = MakeZunmain();
+  engine_.BreakStartUp();
+  const int started = zunmain->InitRecognition(4000, 2);
+  engine_.RepairStartUp();
+  EXPECT_EQ(started, 0);
   EXPECT_FALSE(zunmain->has_recognizer());
-  EXPECT_EQ(KernelLog().init_calls, 1);
-  EXPECT_EQ(engine_.Entry<InstanceCountFn>("__VOKGetAPIInstanceCount")(), 0u) << "the started engine is destroyed";
+  EXPECT_EQ(engine_.Entry<InstanceCountFn>("__VOKGetAPIInstanceCount")(), 0u);
   Candidates out = Fresh();
   const auto two = Strokes(2);
   EXPECT_EQ(zunmain->Recognition(two.data(), out.data(), 0), 0) << "gestures only";

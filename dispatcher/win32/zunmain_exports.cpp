@@ -1,7 +1,7 @@
 // The recognition exports of "Zunmain.dll" over the process's dispatcher.
 // The dispatcher is attached on first use, on the caller's UI thread, rather
 // than in DllMain, where loading the gesture module and creating a window are
-// unsafe under the loader lock.
+// unsafe under the loader lock. It is detached when the library is unloaded.
 #include <windows.h>
 
 #include <memory>
@@ -13,6 +13,7 @@
 #include "dispatcher/zunmain_api.h"
 #include "platform/profile_store.h"
 #include "platform/system_info.h"
+#include "platform/win32/loader_lock.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ struct ProcessDispatcher {
   std::unique_ptr<wrendle::Zunmain> zunmain;
 };
 
-// Never destroyed: a destructor would run at unloading, under the loader
-// lock, and free the recognizer and unload its modules there. The caller
-// frees the recognizer with ZUNFreeRecognition before unloading.
+// Deleted when the library is unloaded (see DllMain), never at process exit.
 ProcessDispatcher* g_process = nullptr;
 std::once_flag g_attach_once;
 
@@ -34,6 +33,16 @@ wrendle::Zunmain& Dispatcher() {
     g_process = process.release();
   });
   return *g_process->zunmain;
+}
+
+// The detach of a library that a host unloads: the current recognizer is
+// deleted (the kernel's is freed, a started engine destroyed), and the hidden
+// window with it, so that nothing of this image runs after it is gone. The
+// modules the dispatcher loaded are unloaded once the loader lock is free.
+void DetachDispatcher() {
+  platform::win32::LoaderLockScope loader_lock;
+  delete g_process;
+  g_process = nullptr;
 }
 
 }  // namespace
@@ -76,10 +85,11 @@ int WRENDLE_STDCALL ZUNIsGesture(int query) {
   return CallGuarded(0, [&] { return Dispatcher().IsGesture(query); });
 }
 
-// Nothing heavy here: no module is loaded or unloaded and no recognizer
-// freed under the loader lock.
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+// At process exit (`reserved` set) nothing is released: the process's
+// threads are gone, and the system reclaims the rest.
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) CallGuarded([] { wrendle::ProcessSegmenter().InitSegment(0, 0); });
+  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) CallGuarded([] { DetachDispatcher(); });
   return TRUE;
 }
 

@@ -46,16 +46,16 @@ std::optional<Segment> PenMove(SharedBlock& block, Point32 point) {
 
 PenUpResult PenUp(SharedBlock& block, Point32 point) {
   PenUpResult result;
-  if (!block.capture_on || !block.pen_down) return result;
+  if (!block.capture_on) return result;
   StrokeWriter writer(WriteBuffer(block));
   const Point32 last = block.last_point;
-  if (!SamePoint(last, point)) {
+  if (block.pen_down && !SamePoint(last, point)) {
     writer.Append(point.x, point.y);
     result.segment = Segment{last, point};
   }
   writer.CloseStroke();
   block.pen_down = 0;
-  result.stroke_closed = true;
+  result.starts_pause_timer = true;
   return result;
 }
 

@@ -35,10 +35,11 @@ std::optional<Segment> PenMove(SharedBlock& block, Point32 point);
 
 struct PenUpResult {
   std::optional<Segment> segment;
-  bool stroke_closed = false;
+  bool starts_pause_timer = false;
 };
-// A button-up while the capture is on and the pen is down: appends a point
-// that differs from the last one, closes the stroke and lifts the pen.
+// A button-up while the capture is on: with the pen down, a point that
+// differs from the last one is appended; the open stroke is closed, the pen
+// lifted, and the pause timer starts, the pen down or not.
 PenUpResult PenUp(SharedBlock& block, Point32 point);
 
 struct CaptureEnd {

@@ -85,7 +85,7 @@ bool NotifyActiveOwner(SharedBlock& block, std::uint32_t code, std::int32_t lpar
 
 void Activate(SharedBlock& block, std::uint32_t handle, Notices& notices) {
   const auto slot = SlotOfHandle(block, handle);
-  if (!slot || !InUse(block.slots[*slot]) || block.active_owner == handle) return;
+  if (!slot || !InUse(block.slots[*slot])) return;
   NotifyActiveOwner(block, kPnActivate, 0, notices);
   block.active_owner = handle;
   notices.Add(PenNotice(block.slots[*slot], kPnActivate, 1));
@@ -93,7 +93,7 @@ void Activate(SharedBlock& block, std::uint32_t handle, Notices& notices) {
 
 void PassActivationOn(SharedBlock& block, std::uint32_t handle, Notices& notices) {
   const auto slot = SlotOfHandle(block, handle);
-  if (!slot || block.active_owner != handle) return;
+  if (!slot) return;
   for (int step = 1; step < kOwnerSlotCount; ++step) {
     const int next = (*slot + step) % kOwnerSlotCount;
     if (InUse(block.slots[next])) {
@@ -106,7 +106,7 @@ void PassActivationOn(SharedBlock& block, std::uint32_t handle, Notices& notices
 bool UnregisterOwner(SharedBlock& block, std::uint32_t handle, Notices& notices) {
   const auto slot = SlotOfHandle(block, handle);
   if (slot && InUse(block.slots[*slot])) {
-    PassActivationOn(block, handle, notices);
+    if (block.active_owner == handle) PassActivationOn(block, handle, notices);
     if (block.active_owner == handle) block.active_owner = 0;
     block.slots[*slot] = OwnerSlot{};
   }

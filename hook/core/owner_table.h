@@ -46,11 +46,11 @@ template <typename WindowExists>
 DroppedOwners DropGoneOwners(SharedBlock& block, WindowExists exists);
 
 // Makes `handle` active: posts (16, 0) to the previous active owner and
-// (16, 1) to `handle`. No effect when it is already active or names no used
-// slot.
+// (16, 1) to `handle`, also when that is the same owner. No effect when it
+// names no used slot.
 void Activate(SharedBlock& block, std::uint32_t handle, Notices& notices);
-// When `handle` is active: the next used slot after it (wrapping round)
-// becomes active; with none, it stays active.
+// The next used slot after `handle`'s (wrapping round), whether `handle` is
+// active or not, becomes active; with none, nothing changes.
 void PassActivationOn(SharedBlock& block, std::uint32_t handle, Notices& notices);
 // Passes activation on when it was active and frees the slot. Returns whether
 // any slot is still in use.

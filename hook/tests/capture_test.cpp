@@ -39,7 +39,7 @@ TEST_F(CaptureTest, OneStrokeFromPressToRelease) {
   EXPECT_EQ(PenMove(*block_, {11, 20}), std::nullopt);  // same point: nothing
   EXPECT_EQ(PenMove(*block_, {12, 22}), (Segment{{11, 20}, {12, 22}}));
   const PenUpResult up = PenUp(*block_, {12, 22});
-  EXPECT_TRUE(up.stroke_closed);
+  EXPECT_TRUE(up.starts_pause_timer);
   EXPECT_FALSE(up.segment.has_value());
   EXPECT_EQ(block_->pen_down, 0);
 
@@ -66,7 +66,8 @@ TEST_F(CaptureTest, MovesWithThePenUpAddNothing) {
   PenUp(*block_, {1, 1});
   EXPECT_EQ(PenMove(*block_, {5, 5}), std::nullopt);
   EXPECT_EQ(block_->last_point, (Point32{5, 5}));
-  EXPECT_FALSE(PenUp(*block_, {6, 6}).stroke_closed);
+  EXPECT_TRUE(PenUp(*block_, {6, 6}).starts_pause_timer)
+      << "a release with the pen up starts it all the same";
   EndCapture(*block_, 1);
   EXPECT_EQ(Used(*block_), (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}, {0, 0}}));
 }
@@ -75,7 +76,7 @@ TEST_F(CaptureTest, NothingHappensWhileTheCaptureIsOff) {
   EXPECT_FALSE(PenDown(*block_, {1, 1}));
   EXPECT_EQ(PenMove(*block_, {2, 2}), std::nullopt);
   EXPECT_EQ(block_->last_point, (Point32{0, 0}));
-  EXPECT_FALSE(PenUp(*block_, {2, 2}).stroke_closed);
+  EXPECT_FALSE(PenUp(*block_, {2, 2}).starts_pause_timer);
 }
 
 TEST_F(CaptureTest, ASecondEndReportsNothing) {

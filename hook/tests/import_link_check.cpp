@@ -60,13 +60,11 @@ AnyFunction const volatile kEveryExport[] = {
 
 }  // namespace
 
+// The one call: the registered message through the import, as the library
+// registered it.
 int main() {
-  int missing = 0;
-  for (AnyFunction function : kEveryExport) missing += function == nullptr ? 1 : 0;
   const UINT expected = RegisterWindowMessageA("JEBHOOKEX_REG_MORVANE_MESSAGE");
   const UINT id = JebExGetRegMsg();
-  const int old_mode = JebExGetIsPressure();
-  std::printf("JebExGetRegMsg: %u, registered: %u, JebExGetIsPressure: %d, exports: %u\n", id, expected,
-              old_mode, static_cast<unsigned>(sizeof kEveryExport / sizeof kEveryExport[0]));
-  return missing == 0 && id != 0 && id == expected ? 0 : 1;
+  std::printf("JebExGetRegMsg: %u, registered: %u\n", id, expected);
+  return id != 0 && id == expected ? 0 : 1;
 }

@@ -111,22 +111,24 @@ TEST_F(OwnerTableTest, PassingOnWithoutAnotherOwnerKeepsIt) {
   EXPECT_TRUE(notices.empty());
 }
 
-TEST_F(OwnerTableTest, PassingOnFromAnInactiveOwnerChangesNothing) {
-  const auto a = Register(0x1001);
-  const auto b = Register(0x1002);
-  Register(0x1003);
-  Activate(*block_, b, ignored_);
+// Passing on from an owner that is not active searches from its slot all
+// the same: the next used slot after it becomes active.
+TEST_F(OwnerTableTest, PassingOnFromAnInactiveOwnerActivatesTheSlotAfterIt) {
+  const auto a = Register(0x1001);  // slot 0
+  const auto b = Register(0x1002);  // slot 1
+  Register(0x1003);                 // slot 2, active
   Notices notices;
   PassActivationOn(*block_, a, notices);
   EXPECT_EQ(block_->active_owner, b);
-  EXPECT_TRUE(notices.empty());
+  EXPECT_EQ(Items(notices), (std::vector<Notice>{Activation(0x1003, 0), Activation(0x1002, 1)}));
 }
 
-TEST_F(OwnerTableTest, ActivatingTheActiveOwnerPostsNothing) {
+TEST_F(OwnerTableTest, ActivatingTheActiveOwnerTellsItLostThenGained) {
   const auto a = Register(0x1001);
   Notices notices;
   Activate(*block_, a, notices);
-  EXPECT_TRUE(notices.empty());
+  EXPECT_EQ(block_->active_owner, a);
+  EXPECT_EQ(Items(notices), (std::vector<Notice>{Activation(0x1001, 0), Activation(0x1001, 1)}));
 }
 
 TEST_F(OwnerTableTest, FindMatchesWindowAndTagWithZeroForAny) {

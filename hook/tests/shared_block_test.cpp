@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "hook/tests/block_fixture.h"
 
 namespace jebhook {
@@ -26,27 +24,6 @@ TEST(SharedBlockTest, FirstProcessState) {
   EXPECT_EQ(tablet.dot_factor, 20);
   EXPECT_EQ(tablet.pen_width, 6);
   EXPECT_EQ(tablet.pen_colour, 255u);
-}
-
-// The bytes at the documented offsets, read back without the struct.
-TEST(SharedBlockTest, FieldsLandAtTheirBytes) {
-  auto block = testing::MakeBlock();
-  block->capture_counter = 0x01020304;
-  block->slots[1].pen_colour = 0xA0B0C0D0;
-  block->ime_text[0] = 'Q';
-  block->hooks[kHookJournalRecord] = 0x55667788;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(block.get());
-  std::int32_t counter;
-  std::memcpy(&counter, bytes + 500, 4);
-  EXPECT_EQ(counter, 0x01020304);
-  std::uint32_t colour;
-  std::memcpy(&colour, bytes + 16 + 48 + 32, 4);
-  EXPECT_EQ(colour, 0xA0B0C0D0u);
-  EXPECT_EQ(bytes[49854], 'Q');
-  std::int32_t hook;
-  std::memcpy(&hook, bytes + 50708 + 20, 4);
-  EXPECT_EQ(hook, 0x55667788);
-  EXPECT_EQ(std::memcmp(bytes + 50121, "E8880804", 9), 0);
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ bool MoveOrRelease(UINT message, const MOUSEHOOKSTRUCT& info) {
     } else {
       const PenUpResult up = PenUp(*block.get(), point);
       segment = up.segment;
-      if (up.stroke_closed) ArmPauseTimer(*block.get(), slot ? slot->pause_delay_ms : 0);
+      if (up.starts_pause_timer) ArmPauseTimer(*block.get(), slot ? slot->pause_delay_ms : 0);
     }
   }
   if (segment) DrawInkLine(*segment, width, colour);

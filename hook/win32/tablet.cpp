@@ -30,6 +30,10 @@ constexpr int kFlushPackets = 4096;
 
 WintabLibrary g_wintab;
 
+// The pressure the last segment drawn in this process ended with: a
+// stroke's first segment runs on from it.
+std::int32_t g_previous_pressure = 0;
+
 // What a stroke needs of the tablet state, copied under the mutex.
 struct TabletPen {
   Hctx context = nullptr;
@@ -151,8 +155,7 @@ void RunPacketLoop(const TabletPen& pen, Point32 start) {
   SetBkMode(dc.get(), TRANSPARENT);
 
   const DotPen dots = MakeDotPen(pen.width, pen.dot_factor);
-  std::int32_t pressure = PressureOf(packet, pen);
-  DrawDot(dc.get(), start, DotSize(dots, pressure));
+  DrawDot(dc.get(), start, DotSize(dots, PressureOf(packet, pen)));
   if (!RecordPoint(start, true)) return;
 
   Point32 drawn = start;
@@ -167,8 +170,8 @@ void RunPacketLoop(const TabletPen& pen, Point32 start) {
     const Point32 point{packet.x, packet.y};
     if (!(point == drawn)) {
       const std::int32_t now_pressure = PressureOf(packet, pen);
-      DrawPressureSegment(dc.get(), drawn, point, pressure, now_pressure, dots);
-      pressure = now_pressure;
+      DrawPressureSegment(dc.get(), drawn, point, g_previous_pressure, now_pressure, dots);
+      g_previous_pressure = now_pressure;
       drawn = point;
       if (!RecordPoint(point, false)) return;
     }

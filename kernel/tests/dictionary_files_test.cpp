@@ -188,6 +188,18 @@ TEST(SegmentListFileTest, WriterMatchesHandAssembledFile) {
   EXPECT_EQ(kernel::WriteSegmentListFile(CodePage::kGb2312, 2, 5, 1, lists), HandMadeSegmentListFile());
 }
 
+// A record may carry any number of lists.
+TEST(SegmentListFileTest, ManyListsPerRecordLoad) {
+  Bytes bytes = Header("chs", 0x13, 2, 0, {40, 5, 1});
+  for (int k = 0; k < 80; ++k) Append(bytes, {1, static_cast<std::uint8_t>(k), 10, 20, 10, 1});
+  const auto parsed = kernel::ParseSegmentListFile(bytes, CodePage::kGb2312);
+  ASSERT_TRUE(std::holds_alternative<kernel::SegmentListFile>(parsed));
+  const auto& file = std::get<kernel::SegmentListFile>(parsed);
+  EXPECT_EQ(file.lists_per_record, 40);
+  ASSERT_EQ(file.lists.size(), 80u);
+  EXPECT_EQ(file.lists[79][0], (kernel::SegmentRecord{79, 10, 20, 10, 1}));
+}
+
 TEST(SegmentListFileTest, CraftedFilesGiveErrorCodes) {
   const Bytes good = HandMadeSegmentListFile();
   const std::vector<std::pair<Bytes, LoadError>> cases = {
@@ -197,10 +209,8 @@ TEST(SegmentListFileTest, CraftedFilesGiveErrorCodes) {
       {With(good, 36, 0), LoadError::kMismatch},
       {With(good, 36, 0xFFFFFFFF), LoadError::kMismatch},
       {With(good, 8, 0x11), LoadError::kWrongType},
-      // L is bounded on its own: a count of 0 must not let a huge L through
-      // to the first learning, which fills L lists.
-      {With(With(Cut(good, 256), 28, 0), 36, 5046272), LoadError::kMismatch},
-      {With(good, 36, kernel::kMaxListsPerRecord + 1), LoadError::kMismatch},
+      // Count x L entries of at least a byte each do not fit.
+      {With(good, 36, 0x7FFFFFFF), LoadError::kShortRead},
   };
   for (const auto& [bytes, error] : cases) {
     const auto parsed = kernel::ParseSegmentListFile(bytes, CodePage::kGb2312);
@@ -261,8 +271,7 @@ TEST(ClusterFileTest, CraftedFilesGiveErrorCodes) {
 
 TEST(DictionaryFilesTest, EmptyFilesWithSmallDimensionsLoad) {
   const Bytes lists = With(Cut(HandMadeSegmentListFile(), 256), 28, 0);
-  const auto parsed_lists =
-      kernel::ParseSegmentListFile(With(lists, 36, kernel::kMaxListsPerRecord), CodePage::kGb2312);
+  const auto parsed_lists = kernel::ParseSegmentListFile(With(lists, 36, 0x7FFFFFFF), CodePage::kGb2312);
   ASSERT_TRUE(std::holds_alternative<kernel::SegmentListFile>(parsed_lists));
   EXPECT_TRUE(std::get<kernel::SegmentListFile>(parsed_lists).lists.empty());
   // Two mask bytes of B = 10 fit beside the divisors.

@@ -9,6 +9,7 @@
 
 #include "kernel/feature_file.h"
 #include "kernel/pen_ink_file.h"
+#include "kernel/segment_list_file.h"
 #include "kernel/tests/synthetic_dictionary.h"
 #include "platform/file_access.h"
 #include "tests/support/temporary_directory.h"
@@ -172,7 +173,10 @@ TEST_P(KernelCoreTest, FileOfOtherCodePageIsNeitherAttachedNorConverted) {
   EXPECT_EQ(FileBytes(learning_.File("other.dbs")), foreign);
 }
 
-TEST_P(KernelCoreTest, OlderLayoutIsConvertedFromThePenInk) {
+// A learned feature file that does not load as this kernel's, of an older
+// layout or cut short of its header (which names no other character set
+// either), is rebuilt from the pen ink.
+TEST_P(KernelCoreTest, AnUnloadableLearnedFileIsConvertedFromThePenInk) {
   auto core = Make(kernel_testing::SyntheticSamples(GetParam(), 10, 1));
   ASSERT_TRUE(core);
   const auto strokes = kernel_testing::SyntheticCharacter(kNewCharacter, 0);
@@ -180,19 +184,99 @@ TEST_P(KernelCoreTest, OlderLayoutIsConvertedFromThePenInk) {
   ASSERT_TRUE(core->Learn(strokes, code));
   auto layout = kernel_testing::TestLayout(GetParam());
   layout.fine_divisors[7] += 1;
-  platform::WriteWholeFile(learning_.File("tlrnst0.dbs"),
-                           kernel::WriteFeatureFile(GetParam(), layout.bounds, layout.fine_divisors, {}));
-  const auto result = core->AttachLearn({});
-  EXPECT_EQ(result.error, kernel::LoadError::kMismatch);
-  EXPECT_TRUE(result.convertible);
-  std::vector<std::pair<std::size_t, std::size_t>> progress;
-  EXPECT_TRUE(core->ConvertLearn({}, [&](std::size_t done, std::size_t total) {
-    progress.push_back({done, total});
-  }));
-  EXPECT_EQ(progress, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}, {1, 1}}));
-  EXPECT_EQ(core->AttachLearn({}).error, kernel::LoadError::kNone);
-  ASSERT_EQ(core->slots()[1]->record_count(), 1u);
+  auto cut = FileBytes(learning_.File("tlrnst0.dbs"));
+  cut.resize(100);
+  const std::pair<const char*, std::vector<std::uint8_t>> files[] = {
+      {"older layout", kernel::WriteFeatureFile(GetParam(), layout.bounds, layout.fine_divisors, {})},
+      {"cut short", cut},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    platform::WriteWholeFile(learning_.File("tlrnst0.dbs"), bytes);
+    const auto result = core->AttachLearn({});
+    EXPECT_EQ(result.error, kernel::LoadError::kMismatch);
+    EXPECT_TRUE(result.convertible);
+    std::vector<std::pair<std::size_t, std::size_t>> progress;
+    EXPECT_TRUE(core->ConvertLearn({}, [&](std::size_t done, std::size_t total) {
+      progress.push_back({done, total});
+    }));
+    EXPECT_EQ(progress, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}, {1, 1}}));
+    EXPECT_EQ(core->AttachLearn({}).error, kernel::LoadError::kNone);
+    ASSERT_EQ(core->slots()[1]->record_count(), 1u);
+    EXPECT_EQ(kernel_testing::RecognizeStrokes(*core, strokes).at(0), code);
+  }
+}
+
+// A learned segment-list file keeps its lists per record: each learned
+// record fills all of them, the first with the cell's segments.
+TEST_P(KernelCoreTest, LearningKeepsTheListsPerRecordOfTheLearnedFile) {
+  auto core = Make(kernel_testing::SyntheticSamples(GetParam(), 5, 1));
+  ASSERT_TRUE(core);
+  const auto layout = kernel_testing::TestLayout(GetParam());
+  const kernel::FeatureRecord record{std::vector<std::uint8_t>(layout.fine_divisors.size(), 7),
+                                     kernel_testing::CharacterCode(GetParam(), 0)};
+  platform::WriteWholeFile(
+      learning_.File("tlrnst0.dbs"),
+      kernel::WriteFeatureFile(GetParam(), layout.bounds, layout.fine_divisors, {&record, 1}));
+  std::vector<kernel::SegmentList> lists(20);
+  lists[0] = {{10, 10, 70, 10, 0}};
+  platform::WriteWholeFile(learning_.File("tlrnsg0.dbs"),
+                           kernel::WriteSegmentListFile(GetParam(), 20, 5, 1, lists));
+  ASSERT_EQ(core->AttachLearn({}).error, kernel::LoadError::kNone);
+  const auto strokes = kernel_testing::SyntheticCharacter(kNewCharacter, 0);
+  ASSERT_TRUE(core->Learn(strokes, kernel_testing::CharacterCode(GetParam(), kNewCharacter)));
+  const auto parsed = kernel::ParseSegmentListFile(FileBytes(learning_.File("tlrnsg0.dbs")), GetParam());
+  ASSERT_TRUE(std::holds_alternative<kernel::SegmentListFile>(parsed));
+  const auto& file = std::get<kernel::SegmentListFile>(parsed);
+  EXPECT_EQ(file.lists_per_record, 20);
+  EXPECT_EQ(file.header.record_count, 2);
+  ASSERT_EQ(file.lists.size(), 40u);
+  EXPECT_EQ(file.lists[0], lists[0]);
+  EXPECT_FALSE(file.lists[20].empty());
+  EXPECT_TRUE(file.lists[39].empty());
+  EXPECT_EQ(core->slots()[1]->record_count(), 2u);
+}
+
+// A learned segment-list file without lists describes no record by its
+// lists per record, however many it names: the first learning writes it
+// with the kernel's own, one.
+TEST_P(KernelCoreTest, AnEmptyLearnedFileTakesOneListPerRecord) {
+  auto core = Make(kernel_testing::SyntheticSamples(GetParam(), 5, 1));
+  ASSERT_TRUE(core);
+  platform::WriteWholeFile(learning_.File("tlrnsg0.dbs"),
+                           kernel::WriteSegmentListFile(GetParam(), 0x7FFFFFFF, 5, 1, {}));
+  ASSERT_EQ(core->AttachLearn({}).error, kernel::LoadError::kNone);
+  const auto strokes = kernel_testing::SyntheticCharacter(kNewCharacter, 0);
+  const std::uint16_t code = kernel_testing::CharacterCode(GetParam(), kNewCharacter);
+  ASSERT_TRUE(core->Learn(strokes, code));
+  const auto parsed = kernel::ParseSegmentListFile(FileBytes(learning_.File("tlrnsg0.dbs")), GetParam());
+  ASSERT_TRUE(std::holds_alternative<kernel::SegmentListFile>(parsed));
+  EXPECT_EQ(std::get<kernel::SegmentListFile>(parsed).lists_per_record, 1);
+  EXPECT_EQ(std::get<kernel::SegmentListFile>(parsed).lists.size(), 1u);
   EXPECT_EQ(kernel_testing::RecognizeStrokes(*core, strokes).at(0), code);
+}
+
+// Several lists per record out of step with the records (the segment-list
+// file holds fewer than the feature file's records need): learning fails as
+// a failed write does, and leaves both files as they were.
+TEST_P(KernelCoreTest, LearningIntoListsOutOfStepChangesNothing) {
+  auto core = Make(kernel_testing::SyntheticSamples(GetParam(), 5, 1));
+  ASSERT_TRUE(core);
+  const auto layout = kernel_testing::TestLayout(GetParam());
+  const std::vector<kernel::FeatureRecord> records(2,
+                                                   {std::vector<std::uint8_t>(layout.fine_divisors.size(), 7),
+                                                    kernel_testing::CharacterCode(GetParam(), 0)});
+  const auto features = kernel::WriteFeatureFile(GetParam(), layout.bounds, layout.fine_divisors, records);
+  const auto lists =
+      kernel::WriteSegmentListFile(GetParam(), 1000, 5, 1, std::vector<kernel::SegmentList>(1000));
+  platform::WriteWholeFile(learning_.File("tlrnst0.dbs"), features);
+  platform::WriteWholeFile(learning_.File("tlrnsg0.dbs"), lists);
+  ASSERT_EQ(core->AttachLearn({}).error, kernel::LoadError::kNone);
+  const auto strokes = kernel_testing::SyntheticCharacter(kNewCharacter, 0);
+  core->Learn(strokes, kernel_testing::CharacterCode(GetParam(), kNewCharacter));
+  EXPECT_EQ(FileBytes(learning_.File("tlrnst0.dbs")), features);
+  EXPECT_EQ(FileBytes(learning_.File("tlrnsg0.dbs")), lists);
+  EXPECT_EQ(core->slots()[1]->record_count(), 2u);
 }
 
 TEST_P(KernelCoreTest, ConversionThatCannotWriteKeepsTheOldFiles) {
@@ -314,29 +398,44 @@ TEST_P(KernelCoreTest, BaseOfOtherCodePageIsRefused) {
   EXPECT_EQ(std::get<kernel::LoadError>(created), kernel::LoadError::kMismatch);
 }
 
-TEST_P(KernelCoreTest, DegenerateCellsGiveAWellDefinedResult) {
-  auto core = Make(kernel_testing::SyntheticSamples(GetParam(), 10, 1));
-  ASSERT_TRUE(core);
-  std::vector<wrendle::StrokeEntry> dots;
-  {
+// Cells whose box has no height or no width, or whose strokes are single
+// points, still have features of their own: each is recognized as the
+// record made of it, written again a little larger and elsewhere.
+TEST_P(KernelCoreTest, DegenerateCellsAreRecognizedAsThemselves) {
+  const auto dots = [](int scale, int shift) {
     wrendle::StrokeListBuilder builder;
-    for (int i = 0; i < 12; ++i) builder.AddStroke({{i * 20, (i % 3) * 30}});
-    dots = builder.Build();
-  }
-  const std::vector<std::pair<const char*, std::vector<wrendle::StrokeEntry>>> cells = {
-      {"horizontal", wrendle::StrokeListBuilder().AddStroke({{0, 100}, {50, 100}, {300, 100}}).Build()},
-      {"vertical", wrendle::StrokeListBuilder().AddStroke({{40, 0}, {40, 300}}).Build()},
-      {"single points", dots},
-      {"one long repeated point",
-       wrendle::StrokeListBuilder().AddStroke({{0, 0}, {0, 0}, {90, 90}, {90, 90}}).Build()},
+    for (int i = 0; i < 12; ++i)
+      builder.AddStroke({{shift + i * 20 * scale / 10, shift + (i % 3) * 30 * scale / 10}});
+    return builder.Build();
   };
-  for (const auto& [name, strokes] : cells) {
-    const auto view = wrendle::StrokeListView::Parse(strokes);
+  const auto cells = [&](int scale, int shift) {
+    const auto at = [&](int v) { return shift + v * scale / 10; };
+    return std::vector<std::vector<wrendle::StrokeEntry>>{
+        wrendle::StrokeListBuilder()
+            .AddStroke({{at(0), at(100)}, {at(50), at(100)}, {at(300), at(100)}})
+            .Build(),
+        wrendle::StrokeListBuilder().AddStroke({{at(40), at(0)}, {at(40), at(300)}}).Build(),
+        dots(scale, shift),
+        wrendle::StrokeListBuilder()
+            .AddStroke({{at(0), at(0)}, {at(0), at(0)}, {at(90), at(90)}, {at(90), at(90)}})
+            .Build(),
+    };
+  };
+  std::vector<Sample> samples;
+  const auto written = cells(10, 0);
+  for (std::size_t i = 0; i < written.size(); ++i)
+    samples.push_back({kernel_testing::CharacterCode(GetParam(), static_cast<std::uint32_t>(i)), written[i]});
+  auto core = Make(samples, 1);
+  ASSERT_TRUE(core);
+  const auto again = cells(12, 37);
+  for (std::size_t i = 0; i < again.size(); ++i) {
+    const auto view = wrendle::StrokeListView::Parse(again[i]);
     const auto cell = kernel::TakeCell(*view);
-    ASSERT_TRUE(cell) << name;
+    ASSERT_TRUE(cell) << i;
     const auto analysis = core->Analyze(*cell, core->QuickSegments(*cell).segments);
     const auto codes = core->AssembleCandidates(core->Match(analysis), analysis);
-    EXPECT_LE(codes.size(), kernel::kMaxCandidates) << name;
+    ASSERT_FALSE(codes.empty()) << i;
+    EXPECT_EQ(codes[0], samples[i].code) << i;
   }
 }
 

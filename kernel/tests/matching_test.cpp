@@ -138,9 +138,12 @@ TEST(SegmentDistanceTest, IdenticalListsAreAtZeroAndOthersFurther) {
   const SegmentList a = {{10, 10, 70, 10, 1}, {70, 10, 70, 70, 17}, {70, 70, 30, 90, 16}};
   EXPECT_EQ(kernel::SegmentDistanceA(a, a), 0);
   EXPECT_EQ(kernel::SegmentDistanceB(a, a), 0);
-  // The zigzag's middle stroke runs left with a join before it: it takes no
-  // part on the walked side, so only the other side's copy counts.
-  EXPECT_EQ(kernel::SegmentDistanceA(Zigzag(0), Zigzag(0)), 0);
+  // The zigzag's middle stroke runs left with joins on both sides: on the
+  // walked side it takes no part in the matching, and, unmatched, adds half
+  // its length, (60 + 20) / 2.
+  EXPECT_EQ(kernel::SegmentDistanceA(Zigzag(0), Zigzag(0)), 40);
+  // Such a stroke joined only before it adds four and a half times its length.
+  EXPECT_EQ(kernel::SegmentDistanceA(SegmentList{{70, 10, 10, 30, 16}}, a), 360);
   EXPECT_GT(kernel::SegmentDistanceB(Zigzag(0), Zigzag(0)), 0);
   const SegmentList b = {{40, 5, 40, 75, 0}};
   EXPECT_GT(kernel::SegmentDistanceA(a, b), 0);

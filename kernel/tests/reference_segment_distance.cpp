@@ -103,7 +103,6 @@ int ReferenceSegmentDistanceA(std::span<const SegmentRecord> p_list, std::span<c
   MatchRounds(p, q, cost, partner, paid);
   int sum = 0;
   for (std::size_t i = 0; i < p.size(); ++i) {
-    if (ConnectingStroke(p[i])) continue;
     if (partner[i] >= 0) {
       const int k = paid[i];
       if (k >= 61) {

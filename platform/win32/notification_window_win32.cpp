@@ -26,7 +26,12 @@ struct alignas(4) HiddenDialogTemplate {
 class DialogWindow final : public NotificationWindow {
  public:
   explicit DialogWindow(HWND window) : window_(window) {}
-  ~DialogWindow() override { DestroyWindow(window_); }
+  // Only the thread that created the window can destroy it. From another
+  // (a library unloaded there) the window stays, but without this module's
+  // procedure, which may be unloaded next.
+  ~DialogWindow() override {
+    if (!DestroyWindow(window_)) SetWindowLongPtrA(window_, DWLP_DLGPROC, 0);
+  }
 
   WindowHandle Handle() const override { return reinterpret_cast<WindowHandle>(window_); }
 

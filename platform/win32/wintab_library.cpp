@@ -78,6 +78,7 @@ PenContext OpenPenContext(WintabLibrary& library, HWND window, const char* name,
     library.InfoA(kWtiCursors + c, kCsrPktData, &packet_data);
     if (active && (packet_data & kPkNormalPressure) != 0) {
       pen.cursor = static_cast<std::int32_t>(c);
+      pen.pressure_cursor = true;
       break;
     }
   }

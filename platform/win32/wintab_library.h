@@ -77,6 +77,7 @@ class WintabLibrary {
 struct PenContext {
   Hctx context = nullptr;
   std::int32_t cursor = 0;
+  bool pressure_cursor = false;  // an active cursor reports pressure
   std::int32_t button_bit = 0;
   std::int32_t press_mark = 0;
   std::int32_t pressure_range = 0;  // axis maximum - press mark

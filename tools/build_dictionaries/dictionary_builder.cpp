@@ -231,7 +231,7 @@ std::vector<kernel::SegmentList> GroupLists(std::span<const AnalysedSample> samp
 }
 
 std::size_t ListCount(int lists) {
-  return static_cast<std::size_t>(std::clamp(lists, 1, kernel::kMaxListsPerRecord));
+  return static_cast<std::size_t>(std::clamp(lists, 1, kMaxListsPerRecord));
 }
 
 // The distinct segment lists of a character's records. Re-ranking weighs the

@@ -20,6 +20,10 @@
 
 namespace build_dictionaries {
 
+// Most segment lists per record the builder writes: re-ranking walks every
+// list of each candidate, so more lists cost time at every recognition.
+inline constexpr int kMaxListsPerRecord = 16;
+
 struct BuildOptions {
   int samples = 48;  // written per character, at most kMaxDictionaryVariants
   // Records per character, at most: groups of its neat samples, and of the

@@ -61,13 +61,14 @@ int main(int argc, char** argv) {
       options.neat_records = count;
     } else if (arg == "--hasty-records" && ParseCount(argv[i + 1], count)) {
       options.hasty_records = count;
-    } else if (arg == "--lists" && ParseCount(argv[i + 1], count) && count <= kernel::kMaxListsPerRecord) {
+    } else if (arg == "--lists" && ParseCount(argv[i + 1], count) &&
+               count <= build_dictionaries::kMaxListsPerRecord) {
       options.lists_per_record = count;
     } else if (arg == "--big5-first-level-lists" && ParseCount(argv[i + 1], count) &&
-               count <= kernel::kMaxListsPerRecord) {
+               count <= build_dictionaries::kMaxListsPerRecord) {
       options.big5_first_level_lists = count;
     } else if (arg == "--big5-second-level-lists" && ParseCount(argv[i + 1], count) &&
-               count <= kernel::kMaxListsPerRecord) {
+               count <= build_dictionaries::kMaxListsPerRecord) {
       options.big5_second_level_lists = count;
     } else if (arg == "--refining-passes" && ParseNumber(argv[i + 1], count) &&
                count <= static_cast<int>(build_dictionaries::kMaxRefiningPasses)) {

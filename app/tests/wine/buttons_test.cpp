@@ -107,6 +107,23 @@ TEST_F(ButtonsTest, ToggleFlipsAndNotifiesOnThePress) {
       << "the buttons never take the activation: " << ClassOf(GetForegroundWindow());
 }
 
+// A ticked toggle is drawn pressed, on the highlight face: a shadow line at
+// its left and top, no raised edge at its right; unticked it is raised.
+TEST_F(ButtonsTest, ATickedToggleIsDrawnPressed) {
+  const POINT left = host_.ToScreen(11, 25);   // the face's first column
+  const POINT right = host_.ToScreen(88, 25);  // its last
+  toggle_.SetTicked(true);
+  UpdateWindow(toggle_.hwnd());
+  PumpFor(100);
+  EXPECT_EQ(ScreenPixel(left), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(ScreenPixel(right), GetSysColor(COLOR_BTNHIGHLIGHT));
+  toggle_.SetTicked(false);
+  UpdateWindow(toggle_.hwnd());
+  PumpFor(100);
+  EXPECT_EQ(ScreenPixel(left), GetSysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(ScreenPixel(right), GetSysColor(COLOR_BTNSHADOW));
+}
+
 TEST_F(ButtonsTest, PlainButtonNotifiesOnAReleaseInsideOnly) {
   const POINT inside = host_.ToScreen(140, 25);
   const POINT outside = host_.ToScreen(140, 90);

@@ -220,6 +220,12 @@ class InitCheckingApp final : public CWinApp {
   }
 };
 
+// The image of a program of this build is marked for Windows 4.0 or later,
+// where the system draws its controls in three dimensions.
+TEST(FrameworkTest, ThreeDimensionalControlsAreTheSystems) {
+  EXPECT_TRUE(CWinApp::Enable3dControls());
+}
+
 TEST(FrameworkTest, ApplicationRunsInitLoopAndExit) {
   InitCheckingApp app;
   EXPECT_EQ(RunApplication(app), 3);

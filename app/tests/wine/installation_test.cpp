@@ -3,7 +3,7 @@
 // program's default settings (the kernel and the engine combined), the
 // engine found through its "InstallPath"; a character written with the
 // system mouse reaches wine's notepad, in the full-screen layout (the
-// default) and in the write-pad layout.
+// default) and in the write-pad layout, and without the engine library.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -123,6 +123,54 @@ class InstallationTest : public testing::Test {
   static void SetUpTestSuite() { testing_support::ClipCursorForTests(); }
   // "One", the first stroke of the bundled sample.
   static std::vector<Stroke> One() { return {ReadSample(WRENDLE_SAMPLE_PATH).front()}; }
+  // "Ten", its last two strokes.
+  static std::vector<Stroke> Ten() {
+    const std::vector<Stroke> sample = ReadSample(WRENDLE_SAMPLE_PATH);
+    return {sample.end() - 2, sample.end()};
+  }
+  // "Country", of eight strokes.
+  static std::vector<Stroke> Country() { return ReadSample(WRENDLE_EIGHT_STROKES_PATH); }
+
+  // Notepad in front below the pad and left of the open panes, its window
+  // settled.
+  static void PlaceBelowThePad(const Wrendle& program, const Notepad& notepad) {
+    RECT place = PlaceBelow(WindowRect(program.pad()));
+    for (HWND pane : VisiblePanes(program)) place.right = std::min(place.right, WindowRect(pane).left - 20);
+    ASSERT_TRUE(notepad.PlaceAndFocus(place));
+    std::this_thread::sleep_for(milliseconds(500));
+  }
+
+  // In the full-screen layout: `strokes` written over notepad's text and the
+  // pad's strip sent; notepad then holds `text`.
+  static void WriteAndSend(const Wrendle& program, const Notepad& notepad, const std::vector<Stroke>& strokes,
+                           const std::wstring& text) {
+    Draw(ScaleInto(strokes, notepad.TextArea()));
+    const HWND strip = GetDlgItem(program.pad(), Wrendle::kStripId);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(strip) != FALSE; }, milliseconds(15000)))
+        << "the strip shows the cell";
+    Click(program.PadButton(Wrendle::kSendButtonId));
+    EXPECT_TRUE(notepad.WaitForText(text)) << ForeignForeground({notepad.process_id(), program.process().id()});
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(strip) == FALSE; })) << "the strip is empty again";
+  }
+};
+
+// A machine without the engine library, for as long as it lives: the module
+// is moved aside in the Windows folder and put back.
+class WithoutTheEngine {
+ public:
+  WithoutTheEngine() { std::filesystem::rename(Module(), Aside()); }
+  ~WithoutTheEngine() {
+    std::error_code ignored;
+    std::filesystem::rename(Aside(), Module(), ignored);
+  }
+  WithoutTheEngine(const WithoutTheEngine&) = delete;
+  WithoutTheEngine& operator=(const WithoutTheEngine&) = delete;
+
+ private:
+  static std::filesystem::path Module() {
+    return std::filesystem::path(::platform::WindowsDirectory()) / "VOK-P.DLL";
+  }
+  static std::filesystem::path Aside() { return Module().string() + ".away"; }
 };
 
 // Where the dispatcher and the engine look: the program's folder, "VOK-P.DLL"
@@ -160,13 +208,9 @@ TEST_F(InstallationTest, FullScreenCharacterReachesNotepadWithThePanesApart) {
   const HWND phrases = PhrasePane(panes);
   ASSERT_NE(phrases, nullptr);
   const int caption_only = WindowRect(phrases).bottom - WindowRect(phrases).top;
-  // Notepad below the pad, left of the panes.
-  RECT place = PlaceBelow(pad);
-  for (HWND pane : panes) place.right = std::min(place.right, WindowRect(pane).left - 20);
   Notepad notepad;
   ASSERT_TRUE(notepad.started());
-  ASSERT_TRUE(notepad.PlaceAndFocus(place));
-  std::this_thread::sleep_for(milliseconds(500));
+  PlaceBelowThePad(program, notepad);
 
   Draw(ScaleInto(One(), notepad.TextArea()));
   std::this_thread::sleep_for(milliseconds(300));
@@ -199,6 +243,26 @@ TEST_F(InstallationTest, FullScreenCharacterReachesNotepadWithThePanesApart) {
   SaveSettledScreenshot("installation_pad_menu");
   PressKey(VK_ESCAPE);
   EXPECT_EQ(program.Close(), 0);
+}
+
+// A new user without the engine library: the default settings ask for the
+// kernel and the engine combined, the program starts all the same, and the
+// kernel takes every cell, the two strokes of "ten" as the eight of
+// "country", each written over notepad and sent with the pad's button.
+TEST_F(InstallationTest, WithoutTheEngineTheKernelTakesEveryCharacter) {
+  std::filesystem::remove(IniPath());
+  WithoutTheEngine no_engine;
+  Wrendle program(ProgramFolder());
+  ASSERT_TRUE(program.started()) << "the program starts without a dialog";
+  Notepad notepad;
+  ASSERT_TRUE(notepad.started());
+  PlaceBelowThePad(program, notepad);
+
+  WriteAndSend(program, notepad, Ten(), L"\u5341");
+  WriteAndSend(program, notepad, Country(), L"\u5341\u56fd");
+  testing_support::SaveScreenshot(InstalledShotName("installation_without_engine"));
+  EXPECT_EQ(program.Close(), 0);
+  EXPECT_EQ(IniValue("Kernel", "Cursive"), "2") << "the combined recognizer it was asked for";
 }
 
 // The write-pad layout, the one setting changed: the character written in

@@ -62,10 +62,10 @@ class FakeServices final : public FrameServices {
   void SetRecognitionRange() override { calls.push_back("SetRecognitionRange"); }
   void ApplyRecognizerSettings() override { calls.push_back("ApplyRecognizerSettings"); }
   void ApplyDisplayLanguage() override { calls.push_back("ApplyDisplayLanguage"); }
-  void SelectUser(bool interactive) override {
+  std::string SelectUser(bool interactive) override {
     calls.push_back(interactive ? "SelectUser 1" : "SelectUser 0");
+    return "Wang";
   }
-  std::string StartupUserName() override { return "Wang"; }
 };
 
 // A pane that is a plain popup window.
@@ -210,6 +210,43 @@ TEST_F(MainFrameTest, CreationRegistersAppliesThePenAndTurnsTheCaptureOn) {
   EXPECT_TRUE(IsWindowVisible(frame_->pad()->hwnd()));
   EXPECT_EQ(services_.calls, (std::vector<std::string>{"SelectUser 0"}))
       << "the pad attaches the user's files";
+}
+
+// The pad's two grips are bump edges, as the system draws them, and the
+// pad keeps the extents it was created with, as laid out each way.
+TEST_F(MainFrameTest, ThePadHasBumpGripsAndItsExtents) {
+  ASSERT_TRUE(Create(1));
+  const HWND pad = frame_->pad()->hwnd();
+  RECT window{};
+  GetWindowRect(pad, &window);
+  const CFloatFrame::Extents extents = frame_->pad()->extents();
+  EXPECT_EQ(extents.horizontal_width, window.right - window.left);
+  EXPECT_EQ(extents.horizontal_height, window.bottom - window.top);
+  EXPECT_EQ(extents.vertical_width, extents.horizontal_height);
+  EXPECT_EQ(extents.vertical_height, extents.horizontal_width);
+
+  RedrawWindow(pad, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  PumpFor(100);
+  RECT client{};
+  GetClientRect(pad, &client);
+  const int top = (client.bottom - PadMetrics::kButton) / 2;
+  const HDC screen = GetDC(pad);
+  const HDC drawn = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, 2, PadMetrics::kButton);
+  const HGDIOBJ old = SelectObject(drawn, bitmap);
+  RECT grip{0, 0, 2, PadMetrics::kButton};
+  FillRect(drawn, &grip, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(drawn, &grip, EDGE_BUMP, BF_RECT);
+  for (const int left : {PadMetrics::kMargin, PadMetrics::kMargin + 6}) {
+    for (int x = 0; x < 2; ++x) {
+      for (int y = 0; y < PadMetrics::kButton; ++y)
+        EXPECT_EQ(GetPixel(screen, left + x, top + y), GetPixel(drawn, x, y)) << left << " " << x << "," << y;
+    }
+  }
+  SelectObject(drawn, old);
+  DeleteObject(bitmap);
+  DeleteDC(drawn);
+  ReleaseDC(pad, screen);
 }
 
 TEST_F(MainFrameTest, WindowClassHasTheBrushOfSystemColour12) {

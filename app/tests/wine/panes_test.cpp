@@ -97,7 +97,7 @@ class RecordingHost : public PaneHost {
   void LayoutPadForEmptyStrip() override { ++layouts; }
   void RaiseEvent(int code, int a, std::intptr_t) override { events.push_back({code, a}); }
   CAssocPhraseProvider* AssocPhraseProvider() override { return &phrases_; }
-  std::string StartupUserName() override { return "Wang"; }
+  std::string SelectUserAtStartup() override { return "Wang"; }
   Settings& settings() override { return settings_; }
 
   // Creates pane `index` as ShowPane does.
@@ -142,6 +142,17 @@ class RecordingHost : public PaneHost {
 
   Closer closer_;
   CAssocPhraseProvider phrases_;
+};
+
+// A recording host whose phrase pane shows a provider of the test's own.
+class HostOfProvider : public RecordingHost {
+ public:
+  HostOfProvider(const std::string& phrases, CAssocPhraseProvider& provider)
+      : RecordingHost(phrases), provider_(provider) {}
+  CAssocPhraseProvider* AssocPhraseProvider() override { return &provider_; }
+
+ private:
+  CAssocPhraseProvider& provider_;
 };
 
 class PanesTest : public testing::Test {
@@ -399,18 +410,75 @@ TEST_F(PanesTest, MoreTabsThanTwoRowsHoldTurnTheSingleLineControlOn) {
   }
   std::ofstream(folder_.File("many.txt"), std::ios::binary) << WritePhraseFile({{kZhong, entries}});
   CAssocPhraseProvider many(kGb, folder_.File("many.txt"));
-  struct ManyHost : RecordingHost {
-    ManyHost(const std::string& path, CAssocPhraseProvider& provider)
-        : RecordingHost(path), provider_(provider) {}
-    CAssocPhraseProvider* AssocPhraseProvider() override { return &provider_; }
-    CAssocPhraseProvider& provider_;
-  } host(folder_.File("schar.txt"), many);
+  HostOfProvider host(folder_.File("schar.txt"), many);
   auto* pane = host.Open<CAssocPhrasePane>(kPanePhrases);
   pane->Refresh(kZhong);
   PumpFor(150);
   EXPECT_TRUE(pane->single_line());
   EXPECT_GT(TabCtrl_GetItemCount(pane->tab_control()), 9);
   Shoot(pane->hwnd(), "phrases_single_line");
+  host.Close(kPanePhrases);
+  PumpFor(50);
+}
+
+// The phrase pane's cells are as wide as the phrases of the group on show,
+// so each group has a grid of its own: every phrase of every group lies on
+// exactly one of the group's tabs. Group "1" holds 30 phrases of one
+// character and group "3" phrases of three; a phrase of ten characters makes
+// a group "9" that lists nothing, and a narrow one.
+TEST_F(PanesTest, EveryPhraseOfEveryGroupLiesOnExactlyOneTab) {
+  const auto character = [](int n) {
+    return Text(static_cast<std::uint16_t>((0xB0 + n % 39) | (0xA1 + n / 39) << 8));
+  };
+  const auto phrases = [&](int count, int length) {
+    std::vector<std::string> entries;
+    for (int n = 0; n < count; ++n) {
+      std::string entry;
+      for (int c = 0; c < length; ++c) entry += character(n * length + c);
+      entries.push_back(entry);
+    }
+    return entries;
+  };
+  struct KeyCase {
+    std::uint16_t key;
+    std::vector<std::string> entries;
+  };
+  std::vector<KeyCase> keys = {{kZhong, phrases(30, 1)}, {kGuo, phrases(30, 1)}};
+  for (const std::string& entry : phrases(5, 3)) keys[0].entries.push_back(entry);
+  for (const std::string& entry : phrases(25, 3)) keys[1].entries.push_back(entry);
+  keys[1].entries.push_back(phrases(1, 10).front());
+  std::map<std::uint16_t, std::vector<std::string>> lines;
+  for (const KeyCase& key : keys) lines[key.key] = key.entries;
+  std::ofstream(folder_.File("widths.txt"), std::ios::binary) << WritePhraseFile(lines);
+  CAssocPhraseProvider widths(kGb, folder_.File("widths.txt"));
+  HostOfProvider host(folder_.File("schar.txt"), widths);
+  auto* pane = host.Open<CAssocPhrasePane>(kPanePhrases);
+
+  for (const KeyCase& key : keys) {
+    SCOPED_TRACE(key.key);
+    pane->Refresh(key.key);
+    PumpFor(150);
+    std::map<int, std::vector<int>> shown;  // times each item of a group is shown
+    const int tabs = TabCtrl_GetItemCount(pane->tab_control());
+    for (int tab = 0; tab < tabs; ++tab) {
+      SendMessageA(pane->hwnd(), WM_LISTSELECT, static_cast<WPARAM>(tab), 0);
+      TCITEMA item{};
+      item.mask = TCIF_PARAM;
+      ASSERT_TRUE(SendMessageA(pane->tab_control(), TCM_GETITEMA, static_cast<WPARAM>(tab),
+                               reinterpret_cast<LPARAM>(&item)));
+      const int group = TabDataGroup(static_cast<std::uint32_t>(item.lParam));
+      const int offset = TabDataOffset(static_cast<std::uint32_t>(item.lParam));
+      const int count = pane->provider()->SelectGroup(group);
+      std::vector<int>& times = shown.try_emplace(group, count, 0).first->second;
+      for (int i = offset; i < count && i < offset + pane->grid().capacity(); ++i)
+        ++times[static_cast<std::size_t>(i)];
+    }
+    for (const auto& [group, times] : shown) {
+      for (std::size_t i = 0; i < times.size(); ++i)
+        EXPECT_EQ(times[i], 1) << "group " << group << " item " << i;
+    }
+  }
+  Shoot(pane->hwnd(), "phrases_widths");
   host.Close(kPanePhrases);
   PumpFor(50);
 }

@@ -51,6 +51,35 @@ std::string Settings(const std::string& more = "") {
          more;
 }
 
+// The log of the fake modules' calls (WRENDLE_FAKE_KERNEL_LOG) of the
+// programs started while it lives.
+class FakeModuleLog {
+ public:
+  FakeModuleLog() {
+    std::filesystem::remove(Path());
+    SetEnvironmentVariableA("WRENDLE_FAKE_KERNEL_LOG", Path().string().c_str());
+  }
+  ~FakeModuleLog() {
+      std::filesystem::remove(Path());
+  }
+  FakeModuleLog(const FakeModuleLog&) = delete;
+  FakeModuleLog& operator=(const FakeModuleLog&) = delete;
+
+  std::string Text() const { return ReadFile(Path()); }
+  // The calls that begin with `verb`, in order.
+  std::vector<std::string> Calls(const std::string& verb) const {
+    std::istringstream lines(Text());
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind(verb + " ", 0) == 0) calls.push_back(line);
+    }
+    return calls;
+  }
+
+ private:
+  static std::filesystem::path Path() { return Folder() / "fake_kernel.log"; }
+};
+
 // The strings pane's file in the Windows folder.
 std::string StringsPath() {
   return ::platform::JoinPath(::platform::WindowsDirectory(), kPredefinedStringsFile);
@@ -86,6 +115,22 @@ class ProgramTest : public testing::Test {
     EXPECT_TRUE(testing_support::SaveScreenshot("program_" + name, &rect));
   }
   static bool Visible(HWND window) { return IsWindow(window) && IsWindowVisible(window); }
+  // Settings of a start in the write-pad layout, the frame at a place of
+  // its own and a short pause, with `kernel` keys of section Kernel.
+  static std::string WritePadSettings(const std::string& kernel = "") {
+    return "[CodePage]\r\nRecognizer=4000\r\nDisplay=4000\r\n[Kernel]\r\n" + kernel +
+           "[Layout]\r\nLayout=0\r\nPx=700\r\nPy=40\r\nSx=1100\r\nSy=440\r\nKB_0=0\r\nKB_2=0\r\n[Pen]\r\n"
+           "Delay=30\r\n";
+  }
+  // Once the write-pad frame shows, the target in front: `strokes` written
+  // into the frame's ink box.
+  void WriteIntoTheInkBox(const Wrendle& program, const std::vector<Stroke>& strokes) {
+    ASSERT_TRUE(WaitFor([&] { return Visible(program.frame()); }));
+    ASSERT_TRUE(target_.Focus());
+    RECT box{};
+    GetWindowRect(GetDlgItem(program.frame(), kInkBoxId), &box);
+    Draw(ScaleInto(strokes, box));
+  }
   // The panes and the pad never take the activation from the target.
   void ExpectTheTargetKeepsTheForeground() const { EXPECT_EQ(GetForegroundWindow(), target_.window()); }
 
@@ -154,6 +199,26 @@ class PanesTest : public ProgramTest {
     return std::nullopt;
   }
 };
+
+// The predefined-strings pane takes its user from the Select User dialog,
+// run in start-up mode as the pane is made: the current user's learning
+// files are attached once more.
+TEST_F(PanesTest, TheStringsPaneRunsUserSelection) {
+  const FakeModuleLog log;
+  WriteIni(Settings());
+  {
+    Wrendle program;
+    ASSERT_TRUE(program.started());
+    const std::size_t attached = log.Calls("attach").size();
+    program.PadCommand(kPadStrings);
+    const HWND strings = Pane(program, 10011);
+    ASSERT_NE(strings, nullptr) << "the predefined strings pane";
+    const std::vector<std::string> calls = log.Calls("attach");
+    ASSERT_EQ(calls.size(), attached + 1);
+    EXPECT_EQ(calls.back(), "attach DBS0001.DBS") << "the default user, in the first slot";
+    EXPECT_EQ(program.Close(), 0);
+  }
+}
 
 TEST_F(PanesTest, EachPaneOpensFromThePadAndItsClicksReachTheTargetAfterSend) {
   WriteIni(Settings());
@@ -237,8 +302,11 @@ class DialogsTest : public ProgramTest {
 };
 
 // Setup from the popup menu: the number box ticked and the logon start
-// asked for with the mouse, then OK.
+// asked for with the mouse, then OK. The recognizer takes the new range as
+// the dialog gives it, without the common-characters bit that the start-up
+// added.
 TEST_F(DialogsTest, SetupTakesClicksAndOkWritesTheSettingsAndTheRunValue) {
+  const FakeModuleLog log;
   constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
   HKEY run = nullptr;
   ASSERT_EQ(
@@ -263,6 +331,10 @@ TEST_F(DialogsTest, SetupTakesClicksAndOkWritesTheSettingsAndTheRunValue) {
     EXPECT_EQ(program.Close(), 0);
   }
   EXPECT_EQ(IniValue("Kernel", "Range"), std::to_string(0x800D)) << "numbers added, the hidden HK bit kept";
+  const std::vector<std::string> ranges = log.Calls("range");
+  ASSERT_GE(ranges.size(), 2u);
+  EXPECT_EQ(ranges.front(), "range " + std::to_string(0xC001)) << "start-up: common characters only";
+  EXPECT_EQ(ranges.back(), "range " + std::to_string(0x8005)) << "the HK bit is the kernel's to clear";
   char value[MAX_PATH] = {};
   DWORD size = sizeof value;
   DWORD type = 0;
@@ -300,9 +372,7 @@ TEST_F(DialogsTest, RecognizerDialogOffersTheKernelsBesideTheProgramAndStoresThe
 // its edit, written into its ink box; Recognize tells what the kernel made
 // of it, Train hands the kernel the character's code.
 TEST_F(DialogsTest, TrainingTeachesTheKernelTheTypedCharacter) {
-  const std::filesystem::path log = Folder() / "fake_kernel.log";
-  std::filesystem::remove(log);
-  SetEnvironmentVariableA("WRENDLE_FAKE_KERNEL_LOG", log.string().c_str());
+  const FakeModuleLog log;
   WriteIni(Settings());
   {
     Wrendle program;
@@ -338,15 +408,11 @@ TEST_F(DialogsTest, TrainingTeachesTheKernelTheTypedCharacter) {
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(training); }));
     EXPECT_EQ(program.Close(), 0);
   }
-  SetEnvironmentVariableA("WRENDLE_FAKE_KERNEL_LOG", nullptr);
   // Recognize, then Train with the code, its bytes swapped.
-  std::istringstream lines(ReadFile(log));
-  std::vector<std::string> calls;
-  for (std::string line; std::getline(lines, line);) calls.push_back(line);
+  const std::vector<std::string> calls = log.Calls("recognize");
   ASSERT_GE(calls.size(), 2u);
   EXPECT_EQ(calls[calls.size() - 2].substr(0, 12), "recognize 1 ");
   EXPECT_EQ(calls.back().substr(calls.back().rfind(' ') + 1), std::to_string(0xD6D0));
-  std::filesystem::remove(log);
 }
 
 TEST_F(DialogsTest, AboutNamesTheProgramAndItsVersion) {
@@ -403,30 +469,42 @@ TEST_F(ProgramTest, ClosedFromThePadTheProgramEndsAndKeepsThePadsPlace) {
 // threshold (4) goes to the kernel, which the log shows.
 TEST_F(ProgramTest, DefaultRecognizerModeGivesFewStrokesToTheEngineAndMoreToTheKernel) {
   const InstalledEngine engine;
-  const std::filesystem::path log = Folder() / "fake_kernel.log";
-  std::filesystem::remove(log);
-  SetEnvironmentVariableA("WRENDLE_FAKE_KERNEL_LOG", log.string().c_str());
-  WriteIni(
-      "[CodePage]\r\nRecognizer=4000\r\nDisplay=4000\r\n[Layout]\r\nLayout=0\r\nPx=700\r\nPy=40\r\nSx=1100\r\n"
-      "Sy=440\r\nKB_0=0\r\nKB_2=0\r\n[Pen]\r\nDelay=30\r\n");
+  const FakeModuleLog log;
+  WriteIni(WritePadSettings());
   {
     Wrendle program;
     ASSERT_TRUE(program.started()) << "the combined recognizer starts with the engine";
-    ASSERT_TRUE(WaitFor([&] { return Visible(program.frame()); }));
-    ASSERT_TRUE(target_.Focus());
-    RECT box{};
-    GetWindowRect(GetDlgItem(program.frame(), kInkBoxId), &box);
     const std::vector<Stroke> sample = ReadSample(WRENDLE_SAMPLE_PATH);
     ASSERT_EQ(sample.size(), 5u) << "one, two, ten";
-    Draw(ScaleInto({sample[1], sample[2]}, box));
+    WriteIntoTheInkBox(program, {sample[1], sample[2]});
     EXPECT_TRUE(WaitFor([&] { return !target_.EditText().empty(); })) << "the engine's first candidate";
-    EXPECT_EQ(ReadFile(log), "") << "the kernel saw nothing";
-    Draw(ScaleInto(sample, box));
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(log).substr(0, 12) == "recognize 5 "; })) << ReadFile(log);
+    EXPECT_TRUE(log.Calls("recognize").empty()) << "the kernel saw nothing";
+    WriteIntoTheInkBox(program, sample);
+    EXPECT_TRUE(WaitFor([&] {
+      const std::vector<std::string> calls = log.Calls("recognize");
+      return !calls.empty() && calls.front().substr(0, 12) == "recognize 5 ";
+    })) << log.Text();
     EXPECT_EQ(program.Close(), 0);
   }
-  SetEnvironmentVariableA("WRENDLE_FAKE_KERNEL_LOG", nullptr);
   EXPECT_EQ(IniValue("Kernel", "Cursive"), "2");
+}
+
+// Gestures turned off in the settings are off from the start: the engine
+// path consults the gesture module only while the dispatcher's flag, which
+// starts at 1, says so, and the start-up gives it the setting.
+TEST_F(ProgramTest, GesturesTurnedOffInTheSettingsAreOffFromTheStart) {
+  const InstalledEngine engine;
+  const FakeModuleLog log;
+  WriteIni(WritePadSettings("Cursive=1\r\nUseGesture=0\r\n"));
+  {
+    Wrendle program;
+    ASSERT_TRUE(program.started());
+    const std::vector<Stroke> sample = ReadSample(WRENDLE_SAMPLE_PATH);
+    WriteIntoTheInkBox(program, {sample[1], sample[2]});
+    EXPECT_TRUE(WaitFor([&] { return !target_.EditText().empty(); })) << "the engine's first candidate";
+    EXPECT_EQ(program.Close(), 0);
+  }
+  EXPECT_TRUE(log.Calls("gesture").empty()) << log.Text();
 }
 
 }  // namespace

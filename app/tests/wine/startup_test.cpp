@@ -2,7 +2,7 @@
 // fake kernels, with the engine library in the Windows folder unless a test
 // takes it away, its dialogs answered by finding their windows: the settings
 // file it leaves, a start cancelled at Select User, a second instance, a
-// missing kernel and a missing engine. The suite runs once per system
+// missing engine, and no recognizer at all. The suite runs once per system
 // language; what a test expects follows that language.
 #include <windows.h>
 
@@ -119,8 +119,8 @@ class Program : public testing_support::ChildProcess {
 
 class StartupTest : public testing::Test {
  protected:
-  // Every setting at its default asks for the combined recognizer, which
-  // needs the engine as well as the kernel.
+  // Every setting at its default asks for the combined recognizer, of the
+  // engine and the kernel.
   static void SetUpTestSuite() { engine_ = std::make_unique<program_testing::InstalledEngine>(); }
   static void TearDownTestSuite() { engine_.reset(); }
   void SetUp() override {
@@ -266,16 +266,27 @@ TEST_F(StartupTest, SecondInstanceRestoresTheFirstAndEnds) {
   EXPECT_EQ(first.WaitForExit(), 0);
 }
 
-TEST_F(StartupTest, MissingKernelShowsTheRecognizerDialogThenTheMessage) {
+// Neither the kernel nor the engine: the combined recognizer has no part.
+TEST_F(StartupTest, MissingKernelAndEngineShowTheRecognizerDialogThenTheMessage) {
+  program_testing::InstalledEngine::Remove();
   ExpectNoRecognizerAtStart(FolderWithoutKernel());
 }
 
 // A first start with every setting at its default on a machine without the
-// engine library: the combined recognizer cannot be built, and the user is
-// told so instead of getting a pad that recognizes nothing of few strokes.
-TEST_F(StartupTest, DefaultStartWithoutTheEngineShowsTheRecognizerDialogThenTheMessage) {
+// engine library: the combined recognizer starts with its kernel part, with
+// no recognizer dialog, and keeps its mode.
+TEST_F(StartupTest, DefaultStartWithoutTheEngineStartsWithTheKernel) {
   program_testing::InstalledEngine::Remove();
-  ExpectNoRecognizerAtStart(Folder());
+  Program program(Folder());
+  ASSERT_TRUE(program.started());
+  int recognizer_dialogs = 0;
+  HWND main = program.WaitForWindow([](HWND w) { return HasClass(w, "ZEZIRAREVI"); }, &recognizer_dialogs);
+  ASSERT_NE(main, nullptr);
+  // Only the one of the settings' load on a system without a kernel language.
+  EXPECT_EQ(recognizer_dialogs, SystemLanguage() == kNoSystemLanguage ? 1 : 0);
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0);
+  EXPECT_EQ(Value("Kernel", "Cursive"), "2");
 }
 
 std::unique_ptr<program_testing::InstalledEngine> StartupTest::engine_;

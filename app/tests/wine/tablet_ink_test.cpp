@@ -142,6 +142,29 @@ TEST_F(TabletInkTest, TheBoxOpensItsOwnContextAndClosesItWithTheWindow) {
   EXPECT_FALSE(PadContext().open);
 }
 
+// A tablet none of whose cursors reports pressure gives a box no context:
+// its presses take the mouse stroke.
+TEST_F(TabletInkTest, WithoutAPressureCursorABoxOpensNoContext) {
+  StandInDevice device{};
+  device.pressure_max = 1023;
+  device.press_mark = 23;
+  device.cursor_count = 2;
+  device.cursor_active[0] = TRUE;
+  device.cursor_packet_data[0] = 0x1C0;  // buttons and position only
+  device.cursor_active[1] = FALSE;
+  device.cursor_packet_data[1] = 0x5C0;
+  configure_(&device);
+  CInkBox other{300, 4, kInk};
+  other.set_pressure(true);
+  ASSERT_TRUE(other.Create(RECT{200, 10, 380, 190}, host_.hwnd(), kInkId + 1));
+  EXPECT_EQ(other.tablet().handle(), nullptr);
+  StandInState state{};
+  read_state_(&state);
+  for (const StandInContext& context : state.contexts)
+    EXPECT_FALSE(context.open && context.window == other.hwnd()) << "the context it tried is closed again";
+  DestroyWindow(other.hwnd());
+}
+
 TEST_F(TabletInkTest, PointsComeFromPacketsInClientCoordinates) {
   const auto script = Script();
   PenStroke(script);

@@ -3,10 +3,27 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/calling_convention.h"
 
 namespace fakes {
+
+// Tests that run the program as a process of their own read the fakes'
+// calls from the file named by WRENDLE_FAKE_KERNEL_LOG, one line per call:
+// "recognize <strokes> <points> <learn code>", "range <flags>" and
+// "attach <features file>" of the kernel, "gesture <flags>" of the gesture
+// module.
+template <typename... Values>
+void AppendToLog(const char* format, Values... values) {
+  const char* path = std::getenv("WRENDLE_FAKE_KERNEL_LOG");
+  if (path == nullptr || path[0] == '\0') return;
+  if (std::FILE* file = std::fopen(path, "ab")) {
+    std::fprintf(file, format, values...);
+    std::fclose(file);
+  }
+}
 
 struct KernelLog {
   int init_calls;

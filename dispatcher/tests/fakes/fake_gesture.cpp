@@ -24,6 +24,7 @@ WRENDLE_EXPORT int WRENDLE_STDCALL FakeGestureCalls() { return g_calls; }
 WRENDLE_EXPORT int WRENDLE_STDCALL ZUNGesture(const wrendle::StrokeEntry*, int range_flags) {
   ++g_calls;
   g_last_flags = range_flags;
+  fakes::AppendToLog("gesture %d\n", range_flags);
   return g_code;
 }
 

@@ -576,6 +576,21 @@ class TabletTest : public HookWineTest {
     return data ? Text(*data) : std::string();
   }
 
+  // Arms the script and presses where it starts, with the capture on or off,
+  // until the library has drawn its last packet and lifted the pen.
+  void PressThrough(const std::vector<StandInPacket>& script) {
+    driver_.MoveTo(script[0].x, script[0].y);
+    Lines().Pump(50);
+    arm_(script.data(), static_cast<int>(script.size()));
+    driver_.Press();
+    const StandInPacket& last = script.back();
+    EXPECT_TRUE(WaitBlock([&](const SharedBlock& block) {
+      return block.tablet_last.x == last.x && block.tablet_last.y == last.y && !block.pen_down;
+    })) << Lines().Dump(start_);
+    driver_.Release();
+    Lines().Pump(50);
+  }
+
   // The points of a one-stroke data line.
   static Stroke PointsOf(const std::string& line) {
     const auto words = Words(line);
@@ -660,6 +675,31 @@ TEST_F(TabletTest, WithoutPacketsAPressStartsNoCapture) {
   driver_.Release();
   EXPECT_FALSE(Lines().Find("owner notify 0 1 ", from).has_value());
   EXPECT_FALSE(CaptureOn());
+}
+
+// The dots' pressure runs on from the last segment drawn in the process, not
+// from the stroke's first packet: after a stroke that went quiet at full
+// pressure, the next stroke's first segment starts with large dots, however
+// light its own packets.
+TEST_F(TabletTest, AStrokesFirstSegmentStartsFromTheLastPressure) {
+  OpenContext();
+  Owner("auto 0");
+  Owner("pen 10 0000ff");           // red dots of 2 to 22 pixels
+  std::vector<StandInPacket> hard;  // full pressure, never lifted
+  for (int i = 0; i < 20; ++i) hard.push_back({static_cast<DWORD>(i * 8), 1, 200 + 3 * i, 200, 1023});
+  PressThrough(hard);
+  std::vector<StandInPacket> light;  // below the press mark: no pressure of its own
+  for (int i = 0; i < 5; ++i) light.push_back({static_cast<DWORD>(i * 8), 1, 200, 260, 10});
+  light.push_back({60, 1, 260, 260, 10});
+  light.push_back({70, 0, 260, 260, 0});
+  PressThrough(light);
+  HDC screen = GetDC(nullptr);
+  // 15 pixels into the segment and 6 below its line: a dot of pressure
+  // 191 reaches it, one of none does not.
+  const COLORREF early = GetPixel(screen, 215, 266);
+  ReleaseDC(nullptr, screen);
+  Owner("end");
+  EXPECT_EQ(early, RGB(255, 0, 0));
 }
 
 TEST_F(TabletTest, ARangeOfZeroAndASecondInitDoNoHarm) {
