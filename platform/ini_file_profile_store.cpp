@@ -99,19 +99,14 @@ class IniFileProfileStore final : public ProfileStore {
 
   bool WriteString(const std::string& file, const std::string& section, const std::string& key,
                    const std::string& value) override {
+    return WriteStrings(file, {{section, key, value}});
+  }
+
+  bool WriteStrings(const std::string& file, const std::vector<Entry>& entries) override {
     const std::string path = PathOf(file);
     bool exists = false;
     auto lines = ReadLines(path, &exists);
-    const Location location = Find(lines, section, key);
-    const std::string entry = key + "=" + value;
-    if (location.key_line != std::string::npos) {
-      lines[location.key_line] = entry;
-    } else if (location.section_line != std::string::npos) {
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(location.section_end), entry);
-    } else {
-      lines.push_back("[" + section + "]");
-      lines.push_back(entry);
-    }
+    for (const Entry& entry : entries) Put(lines, entry);
     return Replace(path, lines);
   }
 
@@ -129,6 +124,19 @@ class IniFileProfileStore final : public ProfileStore {
   std::string PathOf(const std::string& file) const {
     const bool has_directory = file.find_first_of("/\\") != std::string::npos;
     return has_directory ? file : JoinPath(directory_, file);
+  }
+
+  static void Put(std::vector<std::string>& lines, const Entry& entry) {
+    const Location location = Find(lines, entry.section, entry.key);
+    const std::string line = entry.key + "=" + entry.value;
+    if (location.key_line != std::string::npos) {
+      lines[location.key_line] = line;
+    } else if (location.section_line != std::string::npos) {
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(location.section_end), line);
+    } else {
+      lines.push_back("[" + entry.section + "]");
+      lines.push_back(line);
+    }
   }
 
   static bool Replace(const std::string& path, const std::vector<std::string>& lines) {
@@ -157,6 +165,12 @@ int ParseProfileInt(const std::string& text) {
   return static_cast<int>(value);
 }
 
+bool ProfileStore::WriteStrings(const std::string& file, const std::vector<Entry>& entries) {
+  bool written = true;
+  for (const Entry& entry : entries) written = WriteString(file, entry.section, entry.key, entry.value) && written;
+  return written;
+}
+
 int ProfileStore::GetInt(const std::string& file, const std::string& section, const std::string& key,
                          int default_value) const {
   const auto value = GetString(file, section, key);
@@ -166,5 +180,7 @@ int ProfileStore::GetInt(const std::string& file, const std::string& section, co
 std::unique_ptr<ProfileStore> MakeIniFileProfileStore(const std::string& default_directory) {
   return std::make_unique<IniFileProfileStore>(default_directory);
 }
+
+std::unique_ptr<ProfileStore> MakeSystemProfileStore() { return MakeIniFileProfileStore(WindowsDirectory()); }
 
 }  // namespace platform
