@@ -213,13 +213,14 @@ TEST_F(UserFilesTest, ExportToAFolderThatCannotBeWrittenSaysSo) {
     ASSERT_NE(window, nullptr);
     Press(window, kExport);
     AnswerFileDialog(window, folder.File(kProfileName));
-    HWND message = WaitForDialog(kMessageText, window);
-    ASSERT_NE(message, nullptr) << "the failed export is told";
-    shown = Text(GetDlgItem(message, kMessageText));
-    Press(message, IDOK);
+    // The dialog is closed whatever came before, so that a failure ends.
+    if (HWND message = WaitForDialog(kMessageText, window)) {
+      shown = Text(GetDlgItem(message, kMessageText));
+      Press(message, IDOK);
+    }
     Press(WaitForDialog(kCombo), IDCANCEL);
   });
-  EXPECT_EQ(shown, FillPlaces(Message(193), {"Ann"}));
+  EXPECT_EQ(shown, FillPlaces(Message(193), {"Ann"})) << "the failed export is told";
 }
 
 // A folder whose Big5 name ends in the character A5 5C: the export goes into
