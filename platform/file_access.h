@@ -25,6 +25,15 @@ inline std::optional<std::string> RunningProgramFile() { return ModuleFile(nullp
 
 bool FileExists(const std::string& path);
 
+// When the file was last written (in the system's own unit) and its size.
+struct FileStamp {
+  std::int64_t time = 0;
+  std::uint64_t size = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// Nullopt when the file is missing.
+std::optional<FileStamp> StampOf(const std::string& path);
+
 // Every byte of the file; nullopt when it cannot be opened or read.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
 
