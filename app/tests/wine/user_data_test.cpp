@@ -190,8 +190,9 @@ TEST_F(UserDataTest, ALearnedFileHeldOpenAtTheStartKeepsEveryRecordThroughACorre
 
 // A Windows folder the user may not write: the predefined text typed in is
 // kept by the program when its pane closes, and the user is told; it is
-// written once the folder can be written. The settings that can't be
-// written at the end are told too, and their file stays as it was.
+// written once the folder can be written. The settings and a trained code
+// that can't be written at the end are told too, and the settings file
+// stays as it was.
 TEST_F(UserDataTest, AReadOnlyWindowsFolderLosesNoPredefinedTextAndSaysWhatItCouldNotWrite) {
   WriteIni(Settings());
   const std::string settings_before = ReadFile(IniPath());
@@ -241,11 +242,25 @@ TEST_F(UserDataTest, AReadOnlyWindowsFolderLosesNoPredefinedTextAndSaysWhatItCou
   GetPrivateProfileStringA("cpen.4000", "1", "", stored, sizeof stored, strings_path.c_str());
   EXPECT_STREQ(stored, "zhong");
 
-  // Read-only again at the end: the settings are not written, and it says so.
+  // Read-only again, a code trained for a text: neither it nor the settings
+  // can be written at the end, and the program says so.
   read_only.emplace(::platform::WindowsDirectory());
   ASSERT_TRUE(read_only->made());
+  program.PadCommand(kPadTraining);
+  const HWND training = program.WaitForDialog(1043);
+  ASSERT_NE(training, nullptr) << "the training dialog";
+  SendMessageA(GetDlgItem(training, 1041), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("hello"));
+  RECT box{};
+  GetWindowRect(GetDlgItem(training, kInkBoxId), &box);
+  Draw(ScaleInto(Shape(), box));
+  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(training, 1075)) != FALSE; }));
+  Click(GetDlgItem(training, IDOK));  // Train
+  std::this_thread::sleep_for(milliseconds(300));
+  Click(GetDlgItem(training, IDCANCEL));  // Close: the code map is not written
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(training); }));
   PostMessageA(program.frame(), WM_CLOSE, 0, 0);
   EXPECT_EQ(AnswerMessage(program), Message(191, IniPath()));
+  EXPECT_EQ(AnswerMessage(program), Message(194, WindowsFile("wrCHS.map")));
   EXPECT_EQ(program.process().WaitForExit(), 0);
   read_only.reset();
   EXPECT_EQ(ReadFile(IniPath()), settings_before);
