@@ -50,7 +50,7 @@ class ReplacingFile {
  public:
   // Opens the new file for writing, created or emptied.
   explicit ReplacingFile(std::string path, NewFileOptions options = {});
-  // A new file that was not put in place is removed.
+  // A new file that it made and did not put in place is removed.
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -78,6 +78,7 @@ class ReplacingFile {
   std::string path_;
   std::string new_path_;
   std::FILE* stream_ = nullptr;
+  bool made_ = false;
   bool failed_ = false;
   bool committed_ = false;
 };

@@ -21,11 +21,13 @@ bool KeepBeside(const std::string& path, const std::string& kept) {
 ReplacingFile::ReplacingFile(std::string path, NewFileOptions options)
     : path_(std::move(path)), new_path_(options.new_path.empty() ? path_ + ".new" : options.new_path) {
   if (!path_.empty()) stream_ = file_steps::OpenNewFile(new_path_, options.text);
+  made_ = stream_ != nullptr;
 }
 
 ReplacingFile::~ReplacingFile() {
   if (stream_) std::fclose(stream_);
-  if (!committed_ && !path_.empty()) RemoveFile(new_path_);
+  // Only a file this object made: whatever else holds the name stays.
+  if (made_ && !committed_) RemoveFile(new_path_);
 }
 
 bool ReplacingFile::Write(std::span<const std::uint8_t> bytes) {

@@ -71,6 +71,7 @@ TEST_F(FileAccessTest, NewFileThatCannotBeCreatedLeavesTheOldFile) {
   std::filesystem::create_directory(Path("kept.new"));
   EXPECT_FALSE(platform::WriteWholeFile(Path("kept"), Bytes{4}));
   EXPECT_EQ(platform::ReadWholeFile(Path("kept")), old);
+  EXPECT_TRUE(std::filesystem::is_directory(Path("kept.new"))) << "what held the name is left alone";
 }
 
 // Files committed together: when a later one can't take its path (here a
