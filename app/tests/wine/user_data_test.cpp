@@ -77,6 +77,25 @@ class UserDataTest : public testing::Test {
       std::filesystem::remove(WindowsFile(file));
   }
 
+  // The training dialog opened from the pad: `text` typed in, the shape
+  // written, Train, then Close.
+  static testing::AssertionResult TrainShape(const Wrendle& program, const char* text) {
+    program.PadCommand(kPadTraining);
+    const HWND training = program.WaitForDialog(1043);
+    if (training == nullptr) return testing::AssertionFailure() << "no training dialog";
+    SendMessageA(GetDlgItem(training, 1041), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    RECT box{};
+    GetWindowRect(GetDlgItem(training, kInkBoxId), &box);
+    Draw(ScaleInto(Shape(), box));
+    if (!WaitFor([&] { return IsWindowEnabled(GetDlgItem(training, 1075)) != FALSE; }))
+      return testing::AssertionFailure() << "no ink after the pause";
+    Click(GetDlgItem(training, IDOK));  // Train
+    std::this_thread::sleep_for(milliseconds(300));
+    Click(GetDlgItem(training, IDCANCEL));  // Close
+    if (!WaitFor([&] { return !IsWindow(training); })) return testing::AssertionFailure() << "still open";
+    return testing::AssertionSuccess();
+  }
+
   // The message box of the program, its text read and its OK pressed; empty
   // when none showed.
   static std::string AnswerMessage(const Wrendle& program) {
@@ -102,19 +121,7 @@ TEST_F(UserDataTest, ACodeTrainedForATextTypesTheTextAfterARestart) {
   {
     Wrendle program;
     ASSERT_TRUE(program.started());
-    program.PadCommand(kPadTraining);
-    const HWND training = program.WaitForDialog(1043);
-    ASSERT_NE(training, nullptr) << "the training dialog";
-    SendMessageA(GetDlgItem(training, 1041), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("hello"));
-    RECT box{};
-    GetWindowRect(GetDlgItem(training, kInkBoxId), &box);
-    Draw(ScaleInto(Shape(), box));
-    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(training, 1075)) != FALSE; }))
-        << "the ink after the pause";
-    Click(GetDlgItem(training, IDOK));  // Train
-    std::this_thread::sleep_for(milliseconds(300));
-    Click(GetDlgItem(training, IDCANCEL));  // Close
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(training); }));
+    ASSERT_TRUE(TrainShape(program, "hello"));
     EXPECT_EQ(program.Close(), 0);
   }
   EXPECT_TRUE(std::filesystem::exists(WindowsFile("DBS0001.DBS"))) << "the shape was learned";
@@ -246,18 +253,7 @@ TEST_F(UserDataTest, AReadOnlyWindowsFolderLosesNoPredefinedTextAndSaysWhatItCou
   // can be written at the end, and the program says so.
   read_only.emplace(::platform::WindowsDirectory());
   ASSERT_TRUE(read_only->made());
-  program.PadCommand(kPadTraining);
-  const HWND training = program.WaitForDialog(1043);
-  ASSERT_NE(training, nullptr) << "the training dialog";
-  SendMessageA(GetDlgItem(training, 1041), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("hello"));
-  RECT box{};
-  GetWindowRect(GetDlgItem(training, kInkBoxId), &box);
-  Draw(ScaleInto(Shape(), box));
-  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(training, 1075)) != FALSE; }));
-  Click(GetDlgItem(training, IDOK));  // Train
-  std::this_thread::sleep_for(milliseconds(300));
-  Click(GetDlgItem(training, IDCANCEL));  // Close: the code map is not written
-  ASSERT_TRUE(WaitFor([&] { return !IsWindow(training); }));
+  ASSERT_TRUE(TrainShape(program, "hello"));  // its Close does not write the code map
   PostMessageA(program.frame(), WM_CLOSE, 0, 0);
   EXPECT_EQ(AnswerMessage(program), Message(191, IniPath()));
   EXPECT_EQ(AnswerMessage(program), Message(194, WindowsFile("wrCHS.map")));
