@@ -168,6 +168,11 @@ AttachResult KernelCore::AttachLearn(const LearningNameChanges& changes) {
   const DictionaryPaths paths = LearnedPaths(names_);
   auto loaded = RecognitionDictionary::LoadLearned(layout_, paths);
   if (auto* error = std::get_if<LoadError>(&loaded)) {
+    // The previous user's dictionary goes too: learning under the new names
+    // must neither write it into the new user's files nor, once the new
+    // user's files read again, overwrite them with it.
+    if (*slot < slots_.size()) slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(*slot));
+    Renumber();
     const bool convertible = *error == LoadError::kMismatch &&
                              !ForeignFile(paths.features, config_.code_page, SectionType::kFeatures) &&
                              !ForeignFile(paths.segment_lists, config_.code_page, SectionType::kSegmentLists);

@@ -102,9 +102,10 @@ class KernelCore {
   // segments. False when the list does not make a cell.
   bool Learn(std::span<const wrendle::StrokeEntry> stroke_list, std::uint16_t code);
 
-  // Loads the learned dictionary under the changed names into the first
-  // empty or learned slot. Names and dictionary change only on success (or a
-  // missing feature file, which gives an empty dictionary).
+  // Takes the changed names and loads their learned dictionary into the
+  // first empty or learned slot (a missing feature file gives an empty one).
+  // When the files don't load, the kernel keeps the new names and no
+  // learned dictionary: learning then only adds to the new pen-ink file.
   AttachResult AttachLearn(const LearningNameChanges& changes);
 
   // Rebuilds the learned files from the pen-ink file. `progress` hears (done,

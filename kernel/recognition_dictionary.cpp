@@ -21,8 +21,11 @@ namespace {
 template <typename File, typename Parser>
 std::variant<File, LoadError> LoadFile(const std::string& path, Parser parse) {
   if (!platform::FileExists(path)) return LoadError::kMissing;
+  // A file that is there but can't be read (another program holds it, no
+  // permission) is no missing file: an empty dictionary in its place would
+  // be written over it by the next learning.
   const std::optional<std::vector<std::uint8_t>> bytes = platform::ReadWholeFile(path);
-  if (!bytes) return LoadError::kMissing;
+  if (!bytes) return LoadError::kShortRead;
   return parse(*bytes);
 }
 
@@ -477,27 +480,12 @@ std::vector<std::uint8_t> RecognitionDictionary::SegmentListFileBytes() const {
                               segment_lists_.further_value, segment_lists_.lists);
 }
 
-bool RecognitionDictionary::SaveFeatures() const {
-  return platform::WriteWholeFile(paths_.features, FeatureFileBytes());
-}
-
-bool RecognitionDictionary::SaveSegmentLists() const {
-  return platform::WriteWholeFile(paths_.segment_lists, SegmentListFileBytes());
-}
-
 bool RecognitionDictionary::Save() const {
-  const std::string new_features = paths_.features + ".new";
-  const std::string new_lists = paths_.segment_lists + ".new";
-  if (!platform::WriteNewFile(new_features, FeatureFileBytes())) return false;
-  if (!platform::WriteNewFile(new_lists, SegmentListFileBytes())) {
-    platform::RemoveFile(new_features);
-    return false;
-  }
-  if (!platform::ReplaceWithNewFile(new_features, paths_.features)) {
-    platform::RemoveFile(new_lists);
-    return false;
-  }
-  return platform::ReplaceWithNewFile(new_lists, paths_.segment_lists);
+  platform::ReplacingFile features(paths_.features);
+  platform::ReplacingFile lists(paths_.segment_lists);
+  platform::ReplacingFile* const both[] = {&features, &lists};
+  return features.Write(FeatureFileBytes()) && lists.Write(SegmentListFileBytes()) &&
+         platform::ReplacingFile::CommitTogether(both);
 }
 
 bool RecognitionDictionary::Learn(std::span<const std::uint8_t> fine, std::span<const SegmentRecord> segments,
@@ -506,15 +494,13 @@ bool RecognitionDictionary::Learn(std::span<const std::uint8_t> fine, std::span<
   const FeatureFile old_features = features_;
   const SegmentListFile old_lists = segment_lists_;
   if (!AddRecord(fine, segments, code)) return false;
-  if (!SaveFeatures()) {
+  if (!Save()) {
     features_ = old_features;
     segment_lists_ = old_lists;
     return false;
   }
-  const bool lists_saved = SaveSegmentLists();
-  if (!lists_saved) segment_lists_ = old_lists;
   if (reload) Reload();
-  return lists_saved;
+  return true;
 }
 
 bool RecognitionDictionary::Reload() {

@@ -96,10 +96,10 @@ class RecognitionDictionary {
   // Adds this dictionary's candidates to `result` under global indices.
   void Match(const CellDescription& cell, ScoredList& result, MatchTrace* trace = nullptr) const;
 
-  // Appends a record to both files (each written whole through a replacement,
-  // so a failed write leaves the file and its header count as they were) and
-  // to memory; with `reload` the files are read back. False when a file
-  // could not be written.
+  // Appends a record to memory and to both files (written whole and replaced
+  // together, see Save); with `reload` the files are read back. False when
+  // the files could not be written: memory and both files are then as they
+  // were.
   bool Learn(std::span<const std::uint8_t> fine, std::span<const SegmentRecord> segments, std::uint16_t code,
              bool reload);
 
@@ -108,8 +108,12 @@ class RecognitionDictionary {
   // file holds several lists per record, out of step with the records).
   bool AddRecord(std::span<const std::uint8_t> fine, std::span<const SegmentRecord> segments,
                  std::uint16_t code);
-  // Writes both files in full beside the old ones before either replaces
-  // its old file, so a failed write leaves both old files as they were.
+  // Writes both files in full beside the old ones and to the disk before
+  // either replaces its old file; when the second can't replace its old one,
+  // the first is put back. So a failure leaves both old files as they were
+  // (a crash between the two replacements may leave the new feature file
+  // beside the old segment-list file, the old feature file kept as
+  // "<name>.old").
   bool Save() const;
 
  private:
@@ -121,8 +125,6 @@ class RecognitionDictionary {
   bool Reload();
   std::vector<std::uint8_t> FeatureFileBytes() const;
   std::vector<std::uint8_t> SegmentListFileBytes() const;
-  bool SaveFeatures() const;
-  bool SaveSegmentLists() const;
 
   DictionaryLayout layout_;
   DictionaryPaths paths_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,27 +25,70 @@ inline std::optional<std::string> RunningProgramFile() { return ModuleFile(nullp
 
 bool FileExists(const std::string& path);
 
+// When the file was last written (in the system's own unit) and its size.
+struct FileStamp {
+  std::int64_t time = 0;
+  std::uint64_t size = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// Nullopt when the file is missing.
+std::optional<FileStamp> StampOf(const std::string& path);
+
 // Every byte of the file; nullopt when it cannot be opened or read.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path);
 
-// Every file a user owns is written the same way: the new contents go to a
-// file of their own beside the old one, and only a complete new file takes the
-// old one's place, in one step. So no failure, at any byte, loses both.
+// Every file a user owns is written the same way, through a ReplacingFile:
+// the new contents go to a file of their own beside the old one and reach
+// the disk, and only then does the complete new file take the old one's
+// place, in one step. So no failure, at any byte, loses the old file.
+struct NewFileOptions {
+  std::string new_path;  // empty: "<path>.new"
+  bool text = false;     // text mode: on Windows every '\n' goes out as "\r\n"
+};
 
-// Writes every byte to `new_path` (created or emptied) and flushes it to the
-// disk. On any failure the partial file is removed and false returned.
-bool WriteNewFile(const std::string& new_path, std::span<const std::uint8_t> bytes);
+class ReplacingFile {
+ public:
+  // Opens the new file for writing, created or emptied.
+  explicit ReplacingFile(std::string path, NewFileOptions options = {});
+  // A new file that it made and did not put in place is removed.
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-// Puts the complete file `new_path` in place of `path` in one step. On
-// failure `path` is as it was and `new_path` is removed.
-bool ReplaceWithNewFile(const std::string& new_path, const std::string& path);
+  // The stream to write to; null when the new file could not be made.
+  std::FILE* stream() const { return stream_; }
+  bool Write(std::span<const std::uint8_t> bytes);
 
-// WriteNewFile to `new_path`, then ReplaceWithNewFile.
+  // Flushes the new file to the disk, closes it and puts it in place of the
+  // path. False on any failure: the path is then as it was.
+  bool Commit();
+
+  // Commit of files that belong together. Every new file reaches the disk
+  // before any replaces its path; the old files are kept beside their paths
+  // ("<path>.old") until the last replacement, so that a failure part-way
+  // puts the earlier ones back and every path is as it was. A crash between
+  // two replacements can still leave the earlier paths new and the later
+  // ones old, with the old earlier files beside them.
+  static bool CommitTogether(std::span<ReplacingFile* const> files);
+
+ private:
+  // Flushes to the disk and closes; false when any byte may be missing.
+  bool Finish();
+
+  std::string path_;
+  std::string new_path_;
+  std::FILE* stream_ = nullptr;
+  bool made_ = false;
+  bool failed_ = false;
+  bool committed_ = false;
+};
+
+// A ReplacingFile of `path` (new file "<path>.new") holding `bytes`.
+bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// The same with the new file at `new_path`.
 bool WriteThroughNewFile(const std::string& path, const std::string& new_path,
                          std::span<const std::uint8_t> bytes);
-
-// WriteThroughNewFile with the new file "<path>.new".
-bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // Appends to the end of the file, creating it when missing. On a short write
 // the file is cut back to its old length.

@@ -1,8 +1,13 @@
-// Portable profile store: the file is parsed on every call and rewritten
+// Portable profile store: a file is read once per change and rewritten
 // through a new file that replaces it, so a failed write leaves the old file
 // intact.
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/file_access.h"
@@ -84,34 +89,85 @@ Location Find(const std::vector<std::string>& lines, const std::string& section,
   return location;
 }
 
+// A profile file as read, with the line of every key of each section's first
+// occurrence (where Find looks), by FoldCase(section) + '\n' + FoldCase(key).
+struct ParsedProfile {
+  std::optional<FileStamp> stamp;
+  std::vector<std::string> lines;
+  std::unordered_map<std::string, size_t> keys;
+};
+
+std::shared_ptr<const ParsedProfile> Parse(const std::string& path, std::optional<FileStamp> stamp) {
+  auto parsed = std::make_shared<ParsedProfile>();
+  parsed->stamp = stamp;
+  bool exists = false;
+  parsed->lines = ReadLines(path, &exists);
+  std::unordered_set<std::string> sections;
+  bool first_occurrence = false;
+  std::string prefix;
+  for (size_t i = 0; i < parsed->lines.size(); ++i) {
+    if (const auto name = SectionName(parsed->lines[i])) {
+      prefix = FoldCase(*name) + '\n';
+      first_occurrence = sections.insert(prefix).second;
+      continue;
+    }
+    if (!first_occurrence) continue;
+    if (const auto key = KeyName(parsed->lines[i])) parsed->keys.emplace(prefix + FoldCase(*key), i);
+  }
+  return parsed;
+}
+
+// The parses of the process's profile files, shared by every store: the
+// program walks up to 9999 user slots, one value at a time. A file is parsed
+// again when its time or size changed since it was read, or when a store of
+// this process wrote it.
+class ParsedProfiles {
+ public:
+  static ParsedProfiles& Instance() {
+    static ParsedProfiles profiles;
+    return profiles;
+  }
+
+  std::shared_ptr<const ParsedProfile> Read(const std::string& path) {
+    const std::optional<FileStamp> stamp = StampOf(path);
+    const std::lock_guard lock(mutex_);
+    std::shared_ptr<const ParsedProfile>& entry = parsed_[path];
+    if (!entry || entry->stamp != stamp) entry = Parse(path, stamp);
+    return entry;
+  }
+
+  void Forget(const std::string& path) {
+    const std::lock_guard lock(mutex_);
+    parsed_.erase(path);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<const ParsedProfile>> parsed_;
+};
+
 class IniFileProfileStore final : public ProfileStore {
  public:
   explicit IniFileProfileStore(std::string directory) : directory_(std::move(directory)) {}
 
   std::optional<std::string> GetString(const std::string& file, const std::string& section,
                                        const std::string& key) const override {
-    bool exists = false;
-    const auto lines = ReadLines(PathOf(file), &exists);
-    const Location location = Find(lines, section, key);
-    if (location.key_line == std::string::npos) return std::nullopt;
-    return ValueOf(lines[location.key_line]);
+    const std::shared_ptr<const ParsedProfile> profile = ParsedProfiles::Instance().Read(PathOf(file));
+    const auto found = profile->keys.find(FoldCase(section) + '\n' + FoldCase(key));
+    if (found == profile->keys.end()) return std::nullopt;
+    return ValueOf(profile->lines[found->second]);
   }
 
   bool WriteString(const std::string& file, const std::string& section, const std::string& key,
                    const std::string& value) override {
+    return WriteStrings(file, {{section, key, value}});
+  }
+
+  bool WriteStrings(const std::string& file, const std::vector<Entry>& entries) override {
     const std::string path = PathOf(file);
     bool exists = false;
     auto lines = ReadLines(path, &exists);
-    const Location location = Find(lines, section, key);
-    const std::string entry = key + "=" + value;
-    if (location.key_line != std::string::npos) {
-      lines[location.key_line] = entry;
-    } else if (location.section_line != std::string::npos) {
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(location.section_end), entry);
-    } else {
-      lines.push_back("[" + section + "]");
-      lines.push_back(entry);
-    }
+    for (const Entry& entry : entries) Put(lines, entry);
     return Replace(path, lines);
   }
 
@@ -131,9 +187,23 @@ class IniFileProfileStore final : public ProfileStore {
     return has_directory ? file : JoinPath(directory_, file);
   }
 
+  static void Put(std::vector<std::string>& lines, const Entry& entry) {
+    const Location location = Find(lines, entry.section, entry.key);
+    const std::string line = entry.key + "=" + entry.value;
+    if (location.key_line != std::string::npos) {
+      lines[location.key_line] = line;
+    } else if (location.section_line != std::string::npos) {
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(location.section_end), line);
+    } else {
+      lines.push_back("[" + entry.section + "]");
+      lines.push_back(line);
+    }
+  }
+
   static bool Replace(const std::string& path, const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& line : lines) text += line + "\r\n";
+    ParsedProfiles::Instance().Forget(path);
     return WriteWholeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   }
 
@@ -157,6 +227,12 @@ int ParseProfileInt(const std::string& text) {
   return static_cast<int>(value);
 }
 
+bool ProfileStore::WriteStrings(const std::string& file, const std::vector<Entry>& entries) {
+  bool written = true;
+  for (const Entry& entry : entries) written = WriteString(file, entry.section, entry.key, entry.value) && written;
+  return written;
+}
+
 int ProfileStore::GetInt(const std::string& file, const std::string& section, const std::string& key,
                          int default_value) const {
   const auto value = GetString(file, section, key);
@@ -166,5 +242,7 @@ int ProfileStore::GetInt(const std::string& file, const std::string& section, co
 std::unique_ptr<ProfileStore> MakeIniFileProfileStore(const std::string& default_directory) {
   return std::make_unique<IniFileProfileStore>(default_directory);
 }
+
+std::unique_ptr<ProfileStore> MakeSystemProfileStore() { return MakeIniFileProfileStore(WindowsDirectory()); }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -20,6 +21,14 @@ class ProfileStore {
   // written; the old file is then unchanged.
   virtual bool WriteString(const std::string& file, const std::string& section, const std::string& key,
                            const std::string& value) = 0;
+  struct Entry {
+    std::string section;
+    std::string key;
+    std::string value;
+  };
+  // WriteString of every entry in order. A store that rewrites the file
+  // writes it once, with all of them or (on failure) none.
+  virtual bool WriteStrings(const std::string& file, const std::vector<Entry>& entries);
   // Removes the key; true also when it was not there.
   virtual bool DeleteKey(const std::string& file, const std::string& section, const std::string& key) = 0;
   // Puts writes that the store still holds back into the file. A store that
@@ -39,8 +48,9 @@ int ParseProfileInt(const std::string& text);
 // parses and rewrites the text file itself (new file, then replace).
 std::unique_ptr<ProfileStore> MakeIniFileProfileStore(const std::string& default_directory);
 
-// The system's profile store: the Win32 profile API on Windows, the portable
-// store over the Windows directory natively.
+// The profile store of the system's profile files: the portable store over
+// the Windows directory, on Windows too, so that a profile is replaced whole
+// as every user file is (the Win32 profile calls rewrite it in place).
 std::unique_ptr<ProfileStore> MakeSystemProfileStore();
 
 }  // namespace platform

@@ -18,4 +18,15 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string FoldCase(std::string_view text) {
+  std::string folded(text);
+  bool trail = false;
+  for (char& c : folded) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!trail && byte >= 'A' && byte <= 'Z') c = static_cast<char>(byte - 'A' + 'a');
+    trail = !trail && byte >= 0x81 && byte <= 0xFE;
+  }
+  return folded;
+}
+
 }  // namespace platform

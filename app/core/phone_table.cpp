@@ -108,16 +108,15 @@ std::optional<PhoneTable> PhoneTable::Parse(std::vector<std::uint8_t> bytes) {
   const auto* first_syllable = table.words_.data() + syllables.offset / 2;
   table.syllables_.assign(first_syllable, first_syllable + syllables.count);
 
-  const Record& lists = records[kTypeLists];
-  const std::size_t lists_start = lists.offset / 2;
-  if (!fits(lists_start, lists.count)) return std::nullopt;
-  const std::size_t lists_end = lists_start + lists.count;
+  // The lists' own count is not used: they run on to the end of the file.
+  const std::size_t lists_start = records[kTypeLists].offset / 2;
+  if (lists_start > word_count) return std::nullopt;
   std::size_t at = lists_start;
   const std::optional<std::size_t> list_count = wrendle::CheckedProduct(table.syllables_.size(), kPhoneTones);
   if (!list_count) return std::nullopt;
   table.lists_.reserve(*list_count);
   for (std::size_t i = 0; i < *list_count; ++i) {
-    const auto end = ListEnd(table.words_, at, lists_end);
+    const auto end = ListEnd(table.words_, at, word_count);
     if (!end) return std::nullopt;
     table.lists_.push_back({at, *end - at});
     at = *end + 1;

@@ -8,8 +8,8 @@
 //       reading codes at word count + n of the same array.
 //   type 2, syllable table: `count` syllable codes (tone bits 0).
 //   type 3, homophone lists: for each syllable in table order and tones 0 to
-//       4, a zero-terminated list of 16-bit characters; `count` is the
-//       number of words.
+//       4, a zero-terminated list of 16-bit characters; `count` is not
+//       read (the writer puts the number of words there).
 // Parse checks every count, offset, list reference and list end against the
 // file before the table is used.
 #pragma once

@@ -26,16 +26,20 @@ class PredefinedStrings {
   PredefinedStrings(platform::ProfileStore& store, std::string section,
                     std::string file = kPredefinedStringsFile);
 
-  // Reads every text whole; missing keys are empty.
+  // Reads every text whole; missing keys are empty. Texts of this file and
+  // section that an earlier object could not save come back in their place.
   void Load();
   const Texts& texts() const { return texts_; }
   void SetTexts(const Texts& texts) { texts_ = texts; }
-  // Writes the keys whose text differs from what was read or last saved;
-  // the others stay as they are in the file. False when a write failed.
+  // Writes the keys whose text differs from what was read or last saved, in
+  // one write of the file; the others stay as they are in the file. False
+  // when that failed: the texts are then kept for the next Load.
   bool Save();
   bool changed() const { return texts_ != stored_; }
 
  private:
+  std::string UnsavedKey() const;
+
   platform::ProfileStore& store_;
   std::string section_;
   std::string file_;

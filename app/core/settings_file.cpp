@@ -1,5 +1,7 @@
 #include "app/core/settings_file.h"
 
+#include <vector>
+
 namespace wrendle::app {
 namespace {
 
@@ -89,9 +91,9 @@ Settings SettingsFile::Load(int system_language, platform::ScreenSize screen) co
 }
 
 bool SettingsFile::Save(const Settings& s) {
-  bool written = true;
+  std::vector<platform::ProfileStore::Entry> entries;
   const auto put = [&](const char* section, const std::string& key, int value) {
-    written = store_.WriteString(file_, section, key, std::to_string(value)) && written;
+    entries.push_back({section, key, std::to_string(value)});
   };
   put("CodePage", "Display", s.display_language);
   put("CodePage", "Recognizer", s.recognizer_language);
@@ -134,8 +136,8 @@ bool SettingsFile::Save(const Settings& s) {
   put("Char", "Spacing", s.spacing ? 1 : 0);
   put("Input Method", "PostUnicode", s.post_unicode ? 1 : 0);
   put("Voice", "Speech", s.speech);
-  store_.Flush(file_);
-  return written;
+  const bool written = store_.WriteStrings(file_, entries);
+  return store_.Flush(file_) && written;
 }
 
 std::string SettingsFile::CurrentUser() const {

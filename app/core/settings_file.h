@@ -35,7 +35,8 @@ class SettingsFile {
   // and the position clamp; on a system whose language has a kernel both
   // languages become the system's.
   Settings Load(int system_language, platform::ScreenSize screen) const;
-  // Writes every setting back; false when a write failed.
+  // Writes every setting back, in one replacement of the file; false when
+  // that failed (the file is then as it was).
   bool Save(const Settings& settings);
 
   // [Learn] CurrentUser.

@@ -101,13 +101,14 @@ std::string CUserMap::CompanionPath() const {
   return platform::JoinPath(directory_, "wr" + LanguageTag(language_) + ".max");
 }
 
-void CUserMap::SetUser(const std::string& name) {
-  if (name.empty()) return;
-  if (modified_) Save();
+bool CUserMap::SetUser(const std::string& name) {
+  if (name.empty()) return true;
+  if (modified_ && !Save()) return false;
   user_ = name;
   entries_.clear();
   modified_ = false;
   Load(user_);
+  return true;
 }
 
 CUserMap::Directory CUserMap::ScanDirectory() const {
@@ -234,8 +235,7 @@ bool CUserMap::Save() {
 
 int CUserMap::SetLanguage(int language) {
   const int old = language_;
-  if (language == language_) return old;
-  Save();
+  if (language == language_ || !Save()) return old;
   entries_.clear();
   modified_ = false;
   language_ = language;

@@ -32,7 +32,9 @@ class CUserMap {
 
   // An empty name does nothing. Otherwise a modified map of the previous user
   // is saved first, then the name becomes current and its entries are loaded.
-  void SetUser(const std::string& name);
+  // False when that save failed: the previous user stays current with its
+  // unsaved entries.
+  bool SetUser(const std::string& name);
   const std::string& user() const { return user_; }
 
   // Adds the entries of user `name` (names compare without case); with
@@ -61,7 +63,9 @@ class CUserMap {
   bool Save();
 
   // Saves, empties the map, switches the file to `language` and loads the
-  // current user again. The same language does nothing. Returns the old one.
+  // current user again. The same language does nothing, and so does a save
+  // that fails (the map keeps its language and unsaved entries). Returns the
+  // old language.
   int SetLanguage(int language);
   int language() const { return language_; }
 

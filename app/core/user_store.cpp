@@ -1,6 +1,8 @@
 #include "app/core/user_store.h"
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "app/core/settings_file.h"
 #include "common/recognition_types.h"
@@ -65,9 +67,18 @@ LearningFiles LearningFilesOf(int number) {
   return {Numbered("DBS%04d.DBS", number), Numbered("SEGM%04d.DBS", number), Numbered("INK%04d.DBS", number)};
 }
 
-bool CopyLearningFile(const std::string& destination, const std::string& source) {
-  const auto bytes = platform::ReadWholeFile(source);
-  return bytes && platform::WriteWholeFile(destination, *bytes);
+bool CopyLearningFiles(std::span<const FileCopy> copies) {
+  std::vector<std::unique_ptr<platform::ReplacingFile>> files;
+  std::vector<platform::ReplacingFile*> together;
+  for (const FileCopy& copy : copies) {
+    if (!platform::FileExists(copy.source)) continue;
+    const auto bytes = platform::ReadWholeFile(copy.source);
+    if (!bytes) return false;
+    files.push_back(std::make_unique<platform::ReplacingFile>(copy.destination));
+    if (!files.back()->Write(*bytes)) return false;
+    together.push_back(files.back().get());
+  }
+  return together.empty() || platform::ReplacingFile::CommitTogether(together);
 }
 
 UserStore::UserStore(platform::ProfileStore& profiles, std::string folder, int language, bool read_only)
@@ -209,10 +220,10 @@ TransferResult TransferUser(UserStore& from, UserStore& to, const std::string& n
   }
   const LearningFiles in = LearningFilesOf(source->entry.number);
   const LearningFiles out = LearningFilesOf(target);
-  CopyLearningFile(to.FilePath(out.features), from.FilePath(in.features));
-  CopyLearningFile(to.FilePath(out.segments), from.FilePath(in.segments));
-  CopyLearningFile(to.FilePath(out.ink), from.FilePath(in.ink));
-  return TransferResult::kCopied;
+  const FileCopy copies[] = {{to.FilePath(out.features), from.FilePath(in.features)},
+                             {to.FilePath(out.segments), from.FilePath(in.segments)},
+                             {to.FilePath(out.ink), from.FilePath(in.ink)}};
+  return CopyLearningFiles(copies) ? TransferResult::kCopied : TransferResult::kNotCopied;
 }
 
 }  // namespace wrendle::app

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,10 +40,16 @@ struct LearningFiles {
 };
 LearningFiles LearningFilesOf(int number);
 
-// Copies a whole learning file; the destination is replaced only once the
-// copy is complete, so a copy onto itself keeps the file. False when the
-// source cannot be read or the destination written.
-bool CopyLearningFile(const std::string& destination, const std::string& source);
+struct FileCopy {
+  std::string destination;
+  std::string source;
+};
+// Copies a user's learning files together: every copy is written in full
+// beside its destination before any replaces its old file, and a failure
+// leaves every destination as it was (a copy onto itself keeps the file). A
+// source that does not exist is skipped. False when a source can't be read
+// or a destination written.
+bool CopyLearningFiles(std::span<const FileCopy> copies);
 
 class UserStore {
  public:
@@ -92,8 +99,9 @@ class UserStore {
 };
 
 // kNotAdded: the user could not be added to `to` (no free slot, or its
-// profile can't be written).
-enum class TransferResult { kCopied, kNoSuchUser, kCancelled, kNotAdded };
+// profile can't be written); kNotCopied: its files could not be copied
+// (nothing of them changed there).
+enum class TransferResult { kCopied, kNoSuchUser, kCancelled, kNotAdded, kNotCopied };
 
 // Copies the learning files of `name` in `from` to the user of that name in
 // `to`, which is added there when missing; an existing one is overwritten

@@ -5,12 +5,14 @@
 #include "app/program/key_metrics.h"
 #include "app/program/resource_text.h"
 #include "app/win32/draw_routines.h"
+#include "platform/system_info.h"
 
 namespace wrendle::app {
 
 namespace {
 
 constexpr UINT kExitText = 504, kEditText = 503;
+constexpr UINT kTitleText = 16, kNotSavedText = 192;
 constexpr UINT kFirstNormalBitmap = 221, kFirstPressedBitmap = 231;
 constexpr UINT kExitBitmap = 260, kExitPressedBitmap = 261;
 constexpr UINT kEditBitmap = 263, kEditPressedBitmap = 262;
@@ -147,7 +149,15 @@ bool CPredefinedStringPane::OnCommand(UINT id, UINT notify_code, HWND control) {
 }
 
 void CPredefinedStringPane::OnDestroy() {
-  if (strings_->changed()) strings_->Save();
+  // Texts that can't be written stay with the program for the next pane;
+  // the user learns that the file has not got them.
+  if (strings_->changed() && !strings_->Save()) {
+    const std::string text =
+        FormatWith(LoadResString(kNotSavedText, DisplayLanguage()).value_or("%s"),
+                   platform::JoinPath(platform::WindowsDirectory(), kPredefinedStringsFile));
+    const std::string title = LoadResString(kTitleText, DisplayLanguage()).value_or("");
+    MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONWARNING);
+  }
   CPopupDlg::OnDestroy();
 }
 

@@ -7,6 +7,7 @@
 #include "app/program/user_name_dlg.h"
 #include "app/program/window_text.h"
 #include "dispatcher/zunmain_api.h"
+#include "platform/system_info.h"
 #include "platform/text_compare.h"
 
 namespace wrendle::app {
@@ -23,6 +24,7 @@ constexpr unsigned kStringAskOverwrite = 87;
 constexpr unsigned kStringNoImport = 88;
 constexpr unsigned kStringBadName = 190;
 constexpr unsigned kStringNameTaken = 90;
+constexpr unsigned kStringNotCopied = 193;
 
 // The folder of a file picked in a file-open dialog; false on cancel.
 bool PickFolder(HWND owner, std::string* folder) {
@@ -35,10 +37,9 @@ bool PickFolder(HWND owner, std::string* folder) {
   dialog.nMaxFile = MAX_PATH;
   dialog.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
   if (!GetOpenFileNameA(&dialog)) return false;
-  const std::string chosen = path;
-  const size_t slash = chosen.find_last_of('\\');
-  if (slash == std::string::npos) return false;
-  *folder = chosen.substr(0, slash);
+  const std::optional<std::string> chosen = platform::FolderOfPath(path);
+  if (!chosen) return false;
+  *folder = *chosen;
   return true;
 }
 
@@ -181,9 +182,24 @@ void CSelectUserDlg::OnRemove() {
       FormatWith(LoadResString(kStringAskRemove, context_.display_language).value_or("%s"), name);
   const std::string title = LoadResString(kStringTitle, context_.display_language).value_or(context_.title);
   if (::MessageBoxA(hwnd(), question.c_str(), title.c_str(), MB_OKCANCEL) != IDOK) return;
+  const bool current = platform::SameTextIgnoringCase(store_.CurrentUser(), name);
   ::SendMessageA(Combo(), CB_DELETESTRING, static_cast<WPARAM>(item), 0);
-  store_.RemoveUser(name);
+  if (store_.RemoveUser(name) && current) AttachAfterRemoval();
   ::SendMessageA(Combo(), CB_SETCURSEL, 0, 0);
+}
+
+void CSelectUserDlg::AttachAfterRemoval() {
+  // The kernel still holds the removed user's dictionary: its next learning
+  // would write the deleted files again, for the next user of the slot to
+  // inherit. The user that is current now is attached, the default user of
+  // the language when none is left (as at start-up).
+  std::string next = store_.CurrentUser();
+  if (next.empty()) {
+    next = DefaultUserName(context_.recognizer_language);
+    if (store_.AddUser(next) == 0) return;
+    ::SendMessageA(Combo(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(next.c_str()));
+  }
+  Attach(next);
 }
 
 void CSelectUserDlg::OnRename() {
@@ -215,7 +231,9 @@ void CSelectUserDlg::OnExport() {
   std::string folder;
   if (!PickFolder(hwnd(), &folder)) return;
   UserStore target(context_.profiles, folder, context_.recognizer_language);
-  TransferUser(store_, target, name, [&] { return Ask(kStringAskOverwrite, name) == IDOK; });
+  const TransferResult result =
+      TransferUser(store_, target, name, [&] { return Ask(kStringAskOverwrite, name) == IDOK; });
+  if (result == TransferResult::kNotAdded || result == TransferResult::kNotCopied) Tell(kStringNotCopied, name);
 }
 
 void CSelectUserDlg::OnImport() {
@@ -232,9 +250,15 @@ void CSelectUserDlg::OnImport() {
   const bool is_new = !store_.FindUser(name);
   const TransferResult result =
       TransferUser(source, store_, name, [&] { return Ask(kStringAskOverwrite, name) == IDOK; });
-  if (result == TransferResult::kCopied && is_new && FindItem(name) < 0) {
+  if (result == TransferResult::kNotAdded || result == TransferResult::kNotCopied) Tell(kStringNotCopied, name);
+  if (result != TransferResult::kCopied) return;
+  if (is_new && FindItem(name) < 0) {
     ::SendMessageA(Combo(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
   }
+  // Imported over the current user, the files are new under the kernel's
+  // dictionary: attached again, it learns on from them instead of writing
+  // the old dictionary over them.
+  if (platform::SameTextIgnoringCase(store_.CurrentUser(), name)) Attach(name);
 }
 
 }  // namespace wrendle::app

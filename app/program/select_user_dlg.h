@@ -49,6 +49,8 @@ class CSelectUserDlg : public framework::CDialog {
   int Ask(unsigned string_id, const std::string& name) const;
   void Tell(unsigned string_id, const std::string& name = "") const;
   void OnRemove();
+  // After the current user's removal: attaches the user that is current now.
+  void AttachAfterRemoval();
   void OnRename();
   void OnExport();
   void OnImport();

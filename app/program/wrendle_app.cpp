@@ -19,6 +19,8 @@ constexpr unsigned kStringTitle = 16;
 constexpr unsigned kStringFullWidth = 52;
 constexpr unsigned kStringNoKernel = 70;
 constexpr unsigned kStringKernelLoadFails = 71;
+constexpr unsigned kStringSettingsNotSaved = 191;
+constexpr unsigned kStringUserCodesNotSaved = 194;
 constexpr int kIconMain = 31234;
 constexpr int kCommonCharacters = 0x4000;
 constexpr size_t kAppNameSize = 64;
@@ -50,6 +52,12 @@ int CWrendleApp::ShowMessage(unsigned string_id, UINT type) const {
   return ::MessageBoxA(main_frame_ ? main_frame_->hwnd() : nullptr, text.c_str(), app_name_.c_str(), type);
 }
 
+void CWrendleApp::TellNotSaved(unsigned string_id, const std::string& path) const {
+  const std::string text = FormatWith(LoadResString(string_id).value_or("%s"), path);
+  ::MessageBoxA(main_frame_ ? main_frame_->hwnd() : nullptr, text.c_str(), app_name_.c_str(),
+                MB_OK | MB_ICONWARNING);
+}
+
 void CWrendleApp::ReportUserMapDamage() const {
   if (user_map_->damage().empty()) return;
   ::MessageBoxA(main_frame_ ? main_frame_->hwnd() : nullptr, user_map_->damage().c_str(), app_name_.c_str(),
@@ -68,7 +76,10 @@ bool CWrendleApp::InitInstance() {
   if (!SelectUserAtStartup()) return false;
 
   user_map_ = std::make_unique<CUserMap>(platform::WindowsDirectory(), settings_.recognizer_language);
-  if (!user_map_->Load(settings_file_.CurrentUser())) ReportUserMapDamage();
+  // The user becomes the map's own, so that the codes trained for it are
+  // saved under its name.
+  user_map_->SetUser(settings_file_.CurrentUser());
+  ReportUserMapDamage();
 
   if (InitRecognizer() == 0) {
     ShowMessage(kStringNoKernel, MB_OK);
@@ -211,9 +222,16 @@ int CWrendleApp::ExitInstance() {
   if (startup_completed_) {
     if (rich_edit_library_ != nullptr) FreeLibrary(rich_edit_library_);
     rich_edit_library_ = nullptr;
-    settings_file_.Save(settings_);
+    if (!settings_file_.Save(settings_))
+      TellNotSaved(kStringSettingsNotSaved, platform::JoinPath(platform::WindowsDirectory(), kProfileName));
     resource_module_ = nullptr;
-    if (user_map_ && !user_map_->Save()) ReportUserMapDamage();
+    if (user_map_ && !user_map_->Save()) {
+      if (user_map_->damage().empty()) {
+        TellNotSaved(kStringUserCodesNotSaved, user_map_->FilePath());
+      } else {
+        ReportUserMapDamage();
+      }
+    }
   }
   user_map_.reset();
   // The ink box's tablet contexts closed with their windows.

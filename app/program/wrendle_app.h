@@ -57,6 +57,9 @@ class CWrendleApp : public framework::CWinApp, public FrameServices {
   int ShowMessage(unsigned string_id, UINT type) const;
   // Tells the user that the user code map file is damaged and left alone.
   void ReportUserMapDamage() const;
+  // Tells the user that the file at `path` could not be written (string
+  // `string_id`, its "%s" the path).
+  void TellNotSaved(unsigned string_id, const std::string& path) const;
   bool CreateMainWindow();
   void CreateTextWindows();
 

@@ -122,7 +122,6 @@ INSTANTIATE_TEST_SUITE_P(
                      b[at + 1] = 0xFF;
                    }},
         Corruption{"NoTerminator", [](std::vector<std::uint8_t>& b) { b.resize(b.size() - 2); }},
-        Corruption{"ListsCountShort", [](std::vector<std::uint8_t>& b) { SetInt(b, 4 + 2 * 16, 3); }},
         Corruption{"Empty", [](std::vector<std::uint8_t>& b) { b.clear(); }}),
     [](const testing::TestParamInfo<Corruption>& damage) { return std::string(damage.param.name); });
 
@@ -281,6 +280,22 @@ TEST_F(HomophoneProviderTest, AtMost1024ItemsAndAppendTellsTheOthers) {
   provider.NotifyList(kChMa);
   EXPECT_THAT(sink.keys, ElementsAre(0u));
   provider.Attach(nullptr);
+}
+
+// The count of the homophone lists' record says nothing the reader needs:
+// the lists run on to the file's end whatever it holds.
+TEST_F(HomophoneProviderTest, AnyCountInTheListsRecordGivesTheHomophones) {
+  for (const std::uint32_t count : {0u, 3u, 10u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(count);
+    std::vector<std::uint8_t> bytes = WritePhoneTable(SmallContents());
+    SetInt(bytes, 4 + 2 * 16, count);
+    std::ofstream(path_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    CHomophoneProvider provider(kGb, path_);
+    ASSERT_EQ(provider.SetKey(kChZhong), 2);
+    ASSERT_EQ(provider.SelectGroup(1), 2);
+    EXPECT_STREQ(provider.GetItem(0, 0), "\xD6\xDA");
+  }
 }
 
 TEST_F(HomophoneProviderTest, AMissingTableIsTriedAgain) {

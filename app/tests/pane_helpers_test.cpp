@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "app/core/pane_keys.h"
@@ -162,6 +163,38 @@ TEST_F(PredefinedStringsTest, LongTextsReadWholeAndOnlyChangedKeysWritten) {
   EXPECT_EQ(store_->GetString(kPredefinedStringsFile, "Wang.2000", "3"), "three");
   EXPECT_EQ(store_->GetString(kPredefinedStringsFile, "Wang.2000", "7"), "seven");
   EXPECT_EQ(store_->GetString(kPredefinedStringsFile, "Wang.2000", "4"), std::nullopt);
+}
+
+// Texts that could not be written (a folder in the place of the file's
+// replacement) are not lost with the pane that held them: the next pane of
+// the same user and language shows them and saves them.
+TEST_F(PredefinedStringsTest, TextsThatCouldNotBeSavedComeBackWithTheNextLoad) {
+  store_->WriteString(kPredefinedStringsFile, "Wang.2000", "1", "one");
+  std::filesystem::create_directory(folder_.File(std::string(kPredefinedStringsFile) + ".new"));
+  {
+    PredefinedStrings strings(*store_, "Wang.2000");
+    strings.Load();
+    auto texts = strings.texts();
+    texts[4] = "five";
+    strings.SetTexts(texts);
+    EXPECT_FALSE(strings.Save());
+  }
+  PredefinedStrings other_user(*store_, "Li.2000");
+  other_user.Load();
+  EXPECT_FALSE(other_user.changed());
+  std::filesystem::remove(folder_.File(std::string(kPredefinedStringsFile) + ".new"));
+  {
+    PredefinedStrings strings(*store_, "Wang.2000");
+    strings.Load();
+    EXPECT_EQ(strings.texts()[0], "one");
+    EXPECT_EQ(strings.texts()[4], "five");
+    EXPECT_TRUE(strings.changed());
+    ASSERT_TRUE(strings.Save());
+  }
+  EXPECT_EQ(store_->GetString(kPredefinedStringsFile, "Wang.2000", "5"), "five");
+  PredefinedStrings again(*store_, "Wang.2000");
+  again.Load();
+  EXPECT_FALSE(again.changed());
 }
 
 TEST(SpeechSupportTest, AvailableWithTheLibraryAndForGb2312TheTable) {

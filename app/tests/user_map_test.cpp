@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/core/char_codes.h"
 #include "tests/support/temporary_directory.h"
@@ -281,6 +282,36 @@ TEST_F(UserMapTest, SetLanguageSavesAndReloads) {
   EXPECT_EQ(map.SetLanguage(2000), 4000);
   EXPECT_THAT(map.entries(), ElementsAre(Pair(0x101u, "cht")));
   EXPECT_EQ(map.SetLanguage(2000), 2000) << "the same language does nothing";
+}
+
+// The previous user's changes can't be saved (a folder in the companion
+// file's place): switching user or language keeps them, on the same user
+// and language, to be saved once the file can be written.
+TEST_F(UserMapTest, SwitchingAfterAFailedSaveKeepsTheUnsavedCodes) {
+  const std::vector<std::pair<const char*, std::function<void(CUserMap&)>>> switches = {
+      {"user", [](CUserMap& map) { map.SetUser("b"); }},
+      {"language", [](CUserMap& map) { map.SetLanguage(4000); }},
+  };
+  for (const auto& [what, switch_away] : switches) {
+    SCOPED_TRACE(what);
+    std::filesystem::create_directory(Path("wrCHT.max"));
+    CUserMap map(directory_.path().string(), 2000);
+    map.SetUser("a");
+    map.Add(0x101, "of a");
+    switch_away(map);
+    EXPECT_EQ(map.user(), "a");
+    EXPECT_EQ(map.language(), 2000);
+    EXPECT_THAT(map.entries(), ElementsAre(Pair(0x101u, "of a")));
+    EXPECT_TRUE(map.modified());
+
+    std::filesystem::remove(Path("wrCHT.max"));
+    switch_away(map);
+    EXPECT_FALSE(map.modified());
+    CUserMap reread(directory_.path().string(), 2000);
+    reread.SetUser("a");
+    EXPECT_THAT(reread.entries(), ElementsAre(Pair(0x101u, "of a")));
+    std::filesystem::remove(Path("wrCHT.map"));
+  }
 }
 
 TEST_F(UserMapTest, AllocationOrder) {

@@ -300,6 +300,34 @@ TEST_F(TransferTest, ExportToAStoreThatCannotCountTheUserCopiesNothing) {
   EXPECT_FALSE(other.FindUser("Ann"));
 }
 
+// The user's three files go over together or not at all, and a copy that
+// fails is no success: the caller tells the user.
+TEST_F(TransferTest, FilesThatCannotBeWrittenThereAreAFailureAndChangeNothing) {
+  auto own = Own();
+  auto other = Other();
+  own.AddUser("Ann");
+  other.AddUser("Ann");
+  own_.Write("DBS0001.DBS", "new features");
+  own_.Write("SEGM0001.DBS", "new segments");
+  other_.Write("DBS0001.DBS", "old features");
+  // Something no file replaces, where the segment lists would go.
+  std::filesystem::create_directories(other_.path() / "SEGM0001.DBS" / "held");
+  EXPECT_EQ(TransferUser(own, other, "Ann", [] { return true; }), TransferResult::kNotCopied);
+  EXPECT_EQ(other_.Read("DBS0001.DBS"), "old features");
+  EXPECT_FALSE(std::filesystem::exists(other_.path() / "INK0001.DBS"));
+}
+
+// A learning file the user does not have yet is skipped, as before.
+TEST_F(TransferTest, MissingLearningFilesAreSkipped) {
+  auto own = Own();
+  auto other = Other();
+  own.AddUser("Ann");
+  own_.Write("INK0001.DBS", "ink only");
+  EXPECT_EQ(TransferUser(own, other, "Ann", [] { return true; }), TransferResult::kCopied);
+  EXPECT_EQ(other_.Read("INK0001.DBS"), "ink only");
+  EXPECT_FALSE(std::filesystem::exists(other_.path() / "DBS0001.DBS"));
+}
+
 TEST_F(TransferTest, ImportFromABrowsedStoreLeavesItUntouched) {
   auto own = Own();
   own.AddUser("Ann");
@@ -327,27 +355,29 @@ TEST_F(TransferTest, ExportOntoItsOwnFolderKeepsTheFiles) {
   EXPECT_EQ(own_.Read("DBS0001.DBS"), content);
 }
 
-class CopyLearningFileTest : public testing::TestWithParam<size_t> {
+class CopyLearningFilesTest : public testing::TestWithParam<size_t> {
  protected:
   testing_support::TemporaryDirectory directory_;
 };
 
-TEST_P(CopyLearningFileTest, CopiesEveryByte) {
+TEST_P(CopyLearningFilesTest, CopiesEveryByte) {
   std::string content(GetParam(), '\0');
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 251);
   directory_.Write("DBS0001.DBS", content);
   directory_.Write("DBS0002.DBS", "longer old content that must not survive");
-  ASSERT_TRUE(CopyLearningFile(directory_.File("DBS0002.DBS"), directory_.File("DBS0001.DBS")));
+  const FileCopy copy[] = {{directory_.File("DBS0002.DBS"), directory_.File("DBS0001.DBS")}};
+  ASSERT_TRUE(CopyLearningFiles(copy));
   EXPECT_EQ(directory_.Read("DBS0002.DBS"), content);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, CopyLearningFileTest,
+INSTANTIATE_TEST_SUITE_P(Sizes, CopyLearningFilesTest,
                          testing::Values(0, 1, 31999, 32000, 32001, 63999, 64000, 64001));
 
-TEST(CopyLearningFileMissingTest, MissingSourceLeavesTheDestination) {
+TEST(CopyLearningFilesMissingTest, MissingSourceLeavesTheDestination) {
   testing_support::TemporaryDirectory directory;
   directory.Write("DBS0002.DBS", "kept");
-  EXPECT_FALSE(CopyLearningFile(directory.File("DBS0002.DBS"), directory.File("DBS0001.DBS")));
+  const FileCopy copy[] = {{directory.File("DBS0002.DBS"), directory.File("DBS0001.DBS")}};
+  EXPECT_TRUE(CopyLearningFiles(copy));
   EXPECT_EQ(directory.Read("DBS0002.DBS"), "kept");
 }
 

@@ -108,16 +108,23 @@ VokStatus LexiconCalls::AddWord(const char* word, std::uint16_t category, const 
   const int added = lexicon.AddNewWord(word, core_class, page_class, kAddedWordScore, kAddedWordScore);
   if (added < 0) return kVokWordRefused;
   *id = lexicon.StringToWordID(word);
-  if (added == 1 && data_.pronunciations() != nullptr) {
-    if (data_.pronunciations()->AddPronsAt(*id, pron.c_str(), false) < 0) {
-      data_.pronunciations()->RemoveEntry(*id);
-      lexicon.RemoveWord(word);
-      return kVokPronunciationRefused;
-    }
+  // A new word that can't be kept goes again: none is used that the user
+  // lexicon would not write.
+  const auto take_back = [&] {
+    if (added != 1) return;
+    if (data_.pronunciations() != nullptr) data_.pronunciations()->RemoveEntry(*id);
+    lexicon.RemoveWord(word);
+  };
+  if (added == 1 && data_.pronunciations() != nullptr &&
+      data_.pronunciations()->AddPronsAt(*id, pron.c_str(), false) < 0) {
+    take_back();
+    return kVokPronunciationRefused;
   }
   if (data_.user_lexicon()->AddWord(word, pron.c_str(), core_class, kAddedWordScore, page_class,
-                                    kAddedWordScore) < 0)
+                                    kAddedWordScore) < 0) {
+    take_back();
     return kVokWordRefused;
+  }
   data_.set_user_lexicon_changed(true);
   return kVokOk;
 }

@@ -37,8 +37,7 @@ bool WriteAudioLevels(EngineRegistry& registry, const std::string& prefs_path, A
   if (!prefs_path.empty() && platform::FileExists(prefs_path) && prefs.Merge(prefs_path.c_str()) >= 0) {
     prefs.PutInt(kSection, "BLevel", levels.first);
     prefs.PutInt(kSection, "Level", levels.second);
-    const std::string new_path = prefs_path + ".new";
-    if (prefs.Write(new_path.c_str()) >= 0) platform::ReplaceWithNewFile(new_path, prefs_path);
+    prefs.Write(prefs_path.c_str());
   }
   return true;
 }

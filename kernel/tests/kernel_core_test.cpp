@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "kernel/feature_file.h"
 #include "kernel/pen_ink_file.h"
@@ -13,6 +14,9 @@
 #include "kernel/tests/synthetic_dictionary.h"
 #include "platform/file_access.h"
 #include "tests/support/temporary_directory.h"
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -140,22 +144,104 @@ TEST_P(KernelCoreTest, AttachOfMissingFilesGivesEmptyDictionaryUnderNewNames) {
   EXPECT_EQ(core->slots()[1]->record_count(), 1u);
 }
 
-// The names are taken before the files are read: a failed attach keeps the
-// dictionary in memory, and the next learning's ink goes to the new names.
-TEST_P(KernelCoreTest, FailedAttachKeepsTheDictionaryButTakesTheNames) {
+// The names are taken before the files are read; a failed attach leaves no
+// learned dictionary at all, so that nothing of the previous user's is
+// written under the new user's names or the new user's ink under the old.
+TEST_P(KernelCoreTest, FailedAttachLeavesTheKernelWhollyOnTheNewUser) {
   auto core = Make(kernel_testing::SyntheticSamples(GetParam(), 5, 1));
   ASSERT_TRUE(core);
   ASSERT_TRUE(core->Learn(kernel_testing::SyntheticCharacter(kNewCharacter, 0), 0x40A4));
-  auto cut = FileBytes(learning_.File("tlrnst0.dbs"));
+  const std::vector<std::vector<std::uint8_t>> first_user = {FileBytes(learning_.File("tlrnst0.dbs")),
+                                                             FileBytes(learning_.File("tlrnsg0.dbs")),
+                                                             FileBytes(learning_.File("tpenink.dbs"))};
+  auto cut = first_user[0];
   cut.resize(cut.size() - 1);
   platform::WriteWholeFile(learning_.File("broken.dbs"), cut);
-  const auto result = core->AttachLearn({"broken.dbs", "brokensg.dbs", std::nullopt, std::nullopt});
+  const auto result = core->AttachLearn({"broken.dbs", "brokensg.dbs", "brokink.dbs", std::nullopt});
   EXPECT_EQ(result.error, kernel::LoadError::kShortRead);
   EXPECT_EQ(core->learning_names().features, "broken.dbs");
   EXPECT_EQ(core->learning_names().segment_lists, "brokensg.dbs");
-  EXPECT_EQ(core->learning_names().pen_ink, "tpenink.dbs") << "a null name keeps the current one";
-  EXPECT_EQ(core->slots()[1]->record_count(), 1u);
+  EXPECT_EQ(core->learning_names().pen_ink, "brokink.dbs");
+  EXPECT_EQ(core->learning_names().fourth, "tlrncls.dbs") << "a null name keeps the current one";
+  EXPECT_EQ(core->slots().size(), 1u) << "no learned dictionary";
+
+  ASSERT_TRUE(core->Learn(kernel_testing::SyntheticCharacter(kNewCharacter + 1, 0), 0x41A4));
+  EXPECT_EQ(FileBytes(learning_.File("tlrnst0.dbs")), first_user[0]);
+  EXPECT_EQ(FileBytes(learning_.File("tlrnsg0.dbs")), first_user[1]);
+  EXPECT_EQ(FileBytes(learning_.File("tpenink.dbs")), first_user[2]);
+  EXPECT_EQ(FileBytes(learning_.File("broken.dbs")), cut) << "the unreadable file is not written over";
+  EXPECT_FALSE(platform::FileExists(learning_.File("brokensg.dbs")));
+  EXPECT_TRUE(platform::FileExists(learning_.File("brokink.dbs"))) << "the new user's ink is kept";
 }
+
+// Learning and conversion write both learned files in full before either
+// replaces its old file; when the second can't be replaced, the first is put
+// back, and memory keeps what the files hold.
+TEST_P(KernelCoreTest, ASegmentListFileThatCannotBeReplacedLeavesBothOldFiles) {
+  const auto strokes = kernel_testing::SyntheticCharacter(kNewCharacter, 0);
+  const std::uint16_t code = kernel_testing::CharacterCode(GetParam(), kNewCharacter);
+  const std::vector<std::pair<const char*, std::function<void(KernelCore&)>>> writes = {
+      {"learning", [](KernelCore& core) {
+         core.Learn(kernel_testing::SyntheticCharacter(kNewCharacter + 1, 0), 0x41A4);
+       }},
+      {"conversion",
+       [this](KernelCore& core) {
+         // Ink the dictionary does not hold yet: the rebuilt files differ.
+         platform::AppendToFile(learning_.File("tpenink.dbs"),
+                                kernel::SerializeInkRecord(0x41A4, kernel_testing::SyntheticCharacter(kNewCharacter + 1, 0)));
+         EXPECT_FALSE(core.ConvertLearn({}));
+       }},
+  };
+  for (const auto& [name, write] : writes) {
+    SCOPED_TRACE(name);
+    for (const char* file : {"tlrnst0.dbs", "tlrnsg0.dbs", "tpenink.dbs"}) platform::RemoveFile(learning_.File(file));
+    auto core = Make(kernel_testing::SyntheticSamples(GetParam(), 10, 1));
+    ASSERT_TRUE(core);
+    ASSERT_TRUE(core->Learn(strokes, code));
+    const auto features = FileBytes(learning_.File("tlrnst0.dbs"));
+    // In the segment-list file's place, something no rename replaces.
+    platform::RemoveFile(learning_.File("tlrnsg0.dbs"));
+    std::filesystem::create_directories(learning_.File("tlrnsg0.dbs") + "/held");
+    write(*core);
+    EXPECT_EQ(FileBytes(learning_.File("tlrnst0.dbs")), features);
+    EXPECT_FALSE(platform::FileExists(learning_.File("tlrnst0.dbs.new")));
+    EXPECT_FALSE(platform::FileExists(learning_.File("tlrnst0.dbs.old")));
+    EXPECT_EQ(core->slots()[1]->record_count(), 1u);
+    EXPECT_EQ(kernel_testing::RecognizeStrokes(*core, strokes).at(0), code);
+    std::filesystem::remove_all(learning_.File("tlrnsg0.dbs"));
+  }
+}
+
+#if defined(_WIN32)
+// Another program holds the learned feature file open and lets no one read
+// it while the kernel starts: the file is not taken for missing, so the
+// corrections that follow, once the file is free again, write no new
+// dictionary over it.
+TEST_P(KernelCoreTest, ALearnedFileHeldOpenAtStartKeepsEveryRecord) {
+  const auto samples = kernel_testing::SyntheticSamples(GetParam(), 10, 1);
+  {
+    auto core = Make(samples);
+    ASSERT_TRUE(core);
+    for (std::uint32_t i = 0; i < 3; ++i)
+      ASSERT_TRUE(core->Learn(kernel_testing::SyntheticCharacter(kNewCharacter + i, 0),
+                              kernel_testing::CharacterCode(GetParam(), kNewCharacter + i)));
+  }
+  const auto features = FileBytes(learning_.File("tlrnst0.dbs"));
+  const auto lists = FileBytes(learning_.File("tlrnsg0.dbs"));
+  ASSERT_EQ(HeaderCount(features), 3);
+  HANDLE held = CreateFileA(learning_.File("tlrnst0.dbs").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  auto created = KernelCore::Create({GetParam(), program_.path().string(), learning_.path().string()});
+  CloseHandle(held);
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<KernelCore>>(created));
+  auto& core = std::get<std::unique_ptr<KernelCore>>(created);
+  EXPECT_EQ(core->slots().size(), 1u) << "no learned dictionary";
+  ASSERT_TRUE(core->Learn(samples[0].strokes, samples[0].code));
+  EXPECT_EQ(FileBytes(learning_.File("tlrnst0.dbs")), features);
+  EXPECT_EQ(FileBytes(learning_.File("tlrnsg0.dbs")), lists);
+}
+#endif
 
 TEST_P(KernelCoreTest, FileOfOtherCodePageIsNeitherAttachedNorConverted) {
   auto core = Make(kernel_testing::SyntheticSamples(GetParam(), 5, 1));
@@ -439,6 +525,8 @@ TEST_P(KernelCoreTest, DegenerateCellsAreRecognizedAsThemselves) {
   }
 }
 
+// A learning whose segment-list file can't be written writes neither file;
+// the next one stores its record in both, aligned.
 TEST_P(KernelCoreTest, FailedSegmentListWriteKeepsRecordsAligned) {
   auto core = Make(kernel_testing::SyntheticSamples(GetParam(), 5, 1));
   ASSERT_TRUE(core);
@@ -447,17 +535,17 @@ TEST_P(KernelCoreTest, FailedSegmentListWriteKeepsRecordsAligned) {
   const auto first = kernel_testing::SyntheticCharacter(kNewCharacter, 0);
   const auto second = kernel_testing::SyntheticCharacter(kNewCharacter + 1, 0);
   ASSERT_TRUE(core->Learn(first, 0x4101));
-  EXPECT_EQ(HeaderCount(FileBytes(learning_.File("tlrnst0.dbs"))), 1);
+  EXPECT_FALSE(platform::FileExists(learning_.File("tlrnst0.dbs")));
+  EXPECT_EQ(core->slots()[1]->record_count(), 0u);
   std::filesystem::remove(learning_.path() / "tlrnsg0.dbs");
   ASSERT_TRUE(core->Learn(second, 0x4102));
   auto reloaded = KernelCore::Create({GetParam(), program_.path().string(), learning_.path().string()});
   auto& fresh = std::get<std::unique_ptr<KernelCore>>(reloaded);
   const auto& learned = *fresh->slots()[1];
-  ASSERT_EQ(learned.record_count(), 2u);
-  EXPECT_EQ(HeaderCount(FileBytes(learning_.File("tlrnsg0.dbs"))), 2);
-  EXPECT_TRUE(fresh->SegmentListsOf(learned.base_index()).front().empty());
+  ASSERT_EQ(learned.record_count(), 1u);
+  EXPECT_EQ(HeaderCount(FileBytes(learning_.File("tlrnsg0.dbs"))), 1);
   const auto cell = kernel::TakeCell(*wrendle::StrokeListView::Parse(second));
-  EXPECT_EQ(fresh->SegmentListsOf(learned.base_index() + 1).front(),
+  EXPECT_EQ(fresh->SegmentListsOf(learned.base_index()).front(),
             fresh->Analyze(*cell, fresh->QuickSegments(*cell).segments).segments);
 }
 

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <system_error>
 
 #include "platform/file_access.h"
+#include "platform/file_steps.h"
 
 namespace platform {
 
@@ -25,6 +27,13 @@ bool FileExists(const std::string& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
+std::optional<FileStamp> StampOf(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return FileStamp{static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+                   static_cast<std::uint64_t>(status.st_size)};
+}
+
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -37,28 +46,24 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
   return bytes;
 }
 
-bool WriteNewFile(const std::string& new_path, std::span<const std::uint8_t> bytes) {
-  const int file = ::open(new_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (file < 0) return false;
-  bool written = true;
-  std::size_t done = 0;
-  while (written && done < bytes.size()) {
-    const ssize_t count = ::write(file, bytes.data() + done, bytes.size() - done);
-    if (count < 0 && errno == EINTR) continue;
-    written = count > 0;
-    if (written) done += static_cast<std::size_t>(count);
-  }
-  written = written && ::fsync(file) == 0;
-  written = ::close(file) == 0 && written;
-  if (!written) ::unlink(new_path.c_str());
-  return written;
+namespace file_steps {
+
+std::FILE* OpenNewFile(const std::string& path, bool /*text*/) {
+  // 'e': the new file is not inherited by programs started meanwhile.
+  return std::fopen(path.c_str(), "wbe");
 }
 
-bool ReplaceWithNewFile(const std::string& new_path, const std::string& path) {
-  if (::rename(new_path.c_str(), path.c_str()) == 0) return true;
-  ::unlink(new_path.c_str());
-  return false;
+bool SyncToDisk(std::FILE* stream) { return ::fsync(::fileno(stream)) == 0; }
+
+bool RenameOver(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
 }
+
+bool HardLink(const std::string& path, const std::string& link_path) {
+  return ::link(path.c_str(), link_path.c_str()) == 0;
+}
+
+}  // namespace file_steps
 
 bool AppendToFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   std::error_code error;

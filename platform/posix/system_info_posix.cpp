@@ -16,4 +16,10 @@ std::string JoinPath(const std::string& directory, const std::string& file_name)
   return directory + '/' + file_name;
 }
 
+std::optional<std::string> FolderOfPath(const std::string& path) {
+  const std::size_t separator = path.find_last_of('/');
+  if (separator == std::string::npos) return std::nullopt;
+  return path.substr(0, separator);
+}
+
 }  // namespace platform

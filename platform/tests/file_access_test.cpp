@@ -71,6 +71,48 @@ TEST_F(FileAccessTest, NewFileThatCannotBeCreatedLeavesTheOldFile) {
   std::filesystem::create_directory(Path("kept.new"));
   EXPECT_FALSE(platform::WriteWholeFile(Path("kept"), Bytes{4}));
   EXPECT_EQ(platform::ReadWholeFile(Path("kept")), old);
+  EXPECT_TRUE(std::filesystem::is_directory(Path("kept.new"))) << "what held the name is left alone";
+}
+
+// Files committed together: when a later one can't take its path (here a
+// folder holds it), the earlier ones are put back, old or absent as they
+// were, and nothing is left beside them.
+TEST_F(FileAccessTest, FilesCommittedTogetherAllStayOldWhenOneCannotBeReplaced) {
+  const Bytes old{1, 2, 3};
+  ASSERT_TRUE(platform::WriteWholeFile(Path("first"), old));
+  std::filesystem::create_directories(Path("third") + "/held");
+  {
+    platform::ReplacingFile first(Path("first")), second(Path("second")), third(Path("third"));
+    ASSERT_TRUE(first.Write(Bytes{4}) && second.Write(Bytes{5}) && third.Write(Bytes{6}));
+    platform::ReplacingFile* const all[] = {&first, &second, &third};
+    EXPECT_FALSE(platform::ReplacingFile::CommitTogether(all));
+  }
+  EXPECT_EQ(platform::ReadWholeFile(Path("first")), old);
+  EXPECT_FALSE(platform::FileExists(Path("second")));
+  for (const char* left : {"first.old", "first.new", "second.new", "third.new"})
+    EXPECT_FALSE(platform::FileExists(Path(left))) << left;
+
+  std::filesystem::remove_all(Path("third"));
+  platform::ReplacingFile first(Path("first")), third(Path("third"));
+  ASSERT_TRUE(first.Write(Bytes{4}) && third.Write(Bytes{6}));
+  platform::ReplacingFile* const both[] = {&first, &third};
+  EXPECT_TRUE(platform::ReplacingFile::CommitTogether(both));
+  EXPECT_EQ(platform::ReadWholeFile(Path("first")), Bytes{4});
+  EXPECT_EQ(platform::ReadWholeFile(Path("third")), Bytes{6});
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_.path()), {}), 2);
+}
+
+// A file opened in text mode reads back as the system writes text.
+TEST_F(FileAccessTest, TextModeWritesTheSystemsLineEnds) {
+  platform::ReplacingFile file(Path("text"), {.text = true});
+  ASSERT_NE(file.stream(), nullptr);
+  std::fputs("a\nb\n", file.stream());
+  ASSERT_TRUE(file.Commit());
+#if defined(_WIN32)
+  EXPECT_EQ(platform::ReadWholeFile(Path("text")), (Bytes{'a', '\r', '\n', 'b', '\r', '\n'}));
+#else
+  EXPECT_EQ(platform::ReadWholeFile(Path("text")), (Bytes{'a', '\n', 'b', '\n'}));
+#endif
 }
 
 #if !defined(_WIN32)

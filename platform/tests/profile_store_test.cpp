@@ -66,6 +66,31 @@ TEST_P(ProfileStoreTest, DeletedKeyIsMissingAndOthersStay) {
   EXPECT_TRUE(store->DeleteKey(file, "Learn", "USER0009"));
 }
 
+// A store reads a file once per change: a file written behind it, by hand
+// or by another store, is read again.
+TEST_P(ProfileStoreTest, AFileChangedBehindTheStoreIsReadAgain) {
+  auto store = MakeStore();
+  auto other = MakeStore();
+  const std::string file = FilePath("users.ini");
+  directory_.Write("users.ini", "[Learn]\r\nUserCount=1\r\n");
+  EXPECT_EQ(store->GetInt(file, "Learn", "UserCount", 0), 1);
+  directory_.Write("users.ini", "[Learn]\r\nUserCount=12\r\n");
+  EXPECT_EQ(store->GetInt(file, "Learn", "UserCount", 0), 12);
+  ASSERT_TRUE(other->WriteString(file, "Learn", "UserCount", "7"));
+  EXPECT_EQ(store->GetInt(file, "Learn", "UserCount", 0), 7);
+  std::filesystem::remove(file);
+  EXPECT_EQ(store->GetInt(file, "Learn", "UserCount", 0), 0);
+}
+
+// Only the first section of a name counts, and in it the first key of a name.
+TEST_P(ProfileStoreTest, TheFirstSectionAndKeyOfANameCount) {
+  directory_.Write("twice.ini", "[Learn]\r\nA=1\r\nA=2\r\n[Other]\r\nB=3\r\n[learn]\r\nA=4\r\nC=5\r\n");
+  auto store = MakeStore();
+  EXPECT_EQ(store->GetString(FilePath("twice.ini"), "LEARN", "a"), "1");
+  EXPECT_FALSE(store->GetString(FilePath("twice.ini"), "Learn", "C").has_value());
+  EXPECT_EQ(store->GetString(FilePath("twice.ini"), "Other", "B"), "3");
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ProfileStoreTest, ::testing::Values(StoreKind::kIniFile, StoreKind::kSystem),
                          [](const auto& param_info) {
                            return std::string(param_info.param == StoreKind::kIniFile ? "IniFile" : "System");

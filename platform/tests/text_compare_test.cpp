@@ -21,4 +21,16 @@ TEST(TextCompareTest, TrailBytesAreNeverFolded) {
   EXPECT_TRUE(SameTextIgnoringCase("\xB0\xA1Z", "\xB0\xA1z"));
 }
 
+// The folded texts are equal exactly when the texts compare the same.
+TEST(TextCompareTest, FoldedTextsAreEqualWhenTheTextsCompareTheSame) {
+  const char* const texts[] = {"CurrentUser", "currentuser", "\xA4\x61", "\xA4\x41", "\xA4\x61X",
+                               "\xA4\x61x", "\xB0\xA1Z", "\xB0\xA1z", "[", "{", ""};
+  for (const char* a : texts) {
+    for (const char* b : texts) {
+      EXPECT_EQ(platform::FoldCase(a) == platform::FoldCase(b), SameTextIgnoringCase(a, b)) << a << " " << b;
+    }
+  }
+  EXPECT_EQ(platform::FoldCase("\xA4\x41" "Ab"), "\xA4\x41" "ab");
+}
+
 }  // namespace

@@ -1,9 +1,11 @@
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/file_access.h"
+#include "platform/file_steps.h"
 
 namespace platform {
 namespace {
@@ -62,6 +64,16 @@ bool FileExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+std::optional<FileStamp> StampOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return std::nullopt;
+  const auto join = [](DWORD high, DWORD low) { return static_cast<std::uint64_t>(high) << 32 | low; };
+  return FileStamp{static_cast<std::int64_t>(join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)),
+                   join(data.nFileSizeHigh, data.nFileSizeLow)};
+}
+
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
   FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -83,24 +95,24 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
   return bytes;
 }
 
-bool WriteNewFile(const std::string& new_path, std::span<const std::uint8_t> bytes) {
-  bool written = false;
-  {
-    FileHandle file(CreateFileA(new_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return false;
-    written = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
-  }
-  if (!written) DeleteFileA(new_path.c_str());
-  return written;
+namespace file_steps {
+
+std::FILE* OpenNewFile(const std::string& path, bool text) { return std::fopen(path.c_str(), text ? "w" : "wb"); }
+
+bool SyncToDisk(std::FILE* stream) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != FALSE;
 }
 
-bool ReplaceWithNewFile(const std::string& new_path, const std::string& path) {
-  if (MoveFileExA(new_path.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return true;
-  DeleteFileA(new_path.c_str());
-  return false;
+bool RenameOver(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
+
+bool HardLink(const std::string& path, const std::string& link_path) {
+  return CreateHardLinkA(link_path.c_str(), path.c_str(), nullptr) != FALSE;
+}
+
+}  // namespace file_steps
 
 bool AppendToFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   FileHandle file(

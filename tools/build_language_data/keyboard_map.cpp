@@ -100,9 +100,7 @@ std::string WriteKeyboardKeys(const std::string& dialect_folder, const std::stri
   resources.PutInt("P2HSystem", "DoShortHand", 1);
   resources.Put("Keyboard", "FrontendFile", keyboard_text.c_str());
   resources.Put("Keyboard", "BinaryFrontendFile", keyboard_binary.c_str());
-  const std::string new_path = path + ".new";
-  if (resources.Write(new_path.c_str()) != 0 || !platform::ReplaceWithNewFile(new_path, path))
-    return "cannot write " + path;
+  if (resources.Write(path.c_str()) != 0) return "cannot write " + path;
   return {};
 }
 

@@ -168,8 +168,7 @@ bool WriteResourceKeys(const std::string& folder, const TrainingOptions& options
     if (!spec || !WriteText(copy, *spec)) return false;
     resources.Put("FrontEnd", "FrontEndSpecFile", copy.c_str());
   }
-  const std::string new_path = path + ".new";
-  return resources.Write(new_path.c_str()) == 0 && platform::ReplaceWithNewFile(new_path, path);
+  return resources.Write(path.c_str()) == 0;
 }
 
 std::string LdaMatrixText(const std::vector<float>& projection) {

@@ -112,8 +112,7 @@ bool WriteResources(const std::string& out, const CommandFolderOptions& options)
   // The models have no skip transitions.
   resources.PutInt("Search", "HMMSkipState", 0);
   const std::string path = out + "/Resources";
-  const std::string new_path = path + ".new";
-  return resources.Write(new_path.c_str()) == 0 && platform::ReplaceWithNewFile(new_path, path);
+  return resources.Write(path.c_str()) == 0;
 }
 
 }  // namespace

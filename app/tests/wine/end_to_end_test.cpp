@@ -25,15 +25,6 @@ constexpr int kInkBoxId = 1019;
 constexpr int kCandidateListId = 1021;
 constexpr int kPenWidth = 5;
 
-// Candidate `index` of a candidate list of `rows` x `columns` cells.
-void ClickCandidate(HWND list, int rows, int columns, int index) {
-  RECT grid;
-  GetWindowRect(list, &grid);
-  const int width = (grid.right - grid.left) / columns, height = (grid.bottom - grid.top) / rows;
-  ClickAt(
-      {grid.left + index % columns * width + width / 2, grid.top + index / columns * height + height / 2});
-}
-
 std::string Utf8(const std::wstring& text) {
   std::string bytes(text.size() * 4 + 1, '\0');
   const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, bytes.data(),

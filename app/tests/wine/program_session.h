@@ -92,6 +92,15 @@ inline void ClickAt(POINT at) {
 }
 inline void Click(HWND window) { ClickAt(Centre(window)); }
 
+// Candidate `index` of a candidate list of `rows` x `columns` cells.
+inline void ClickCandidate(HWND list, int rows, int columns, int index) {
+  RECT grid;
+  GetWindowRect(list, &grid);
+  const int width = (grid.right - grid.left) / columns, height = (grid.bottom - grid.top) / rows;
+  ClickAt(
+      {grid.left + index % columns * width + width / 2, grid.top + index / columns * height + height / 2});
+}
+
 // A key pressed and released on the system keyboard.
 inline void PressKey(WORD key) {
   INPUT input[2] = {};

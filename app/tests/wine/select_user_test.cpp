@@ -7,13 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include "app/core/settings_file.h"
 #include "app/framework/win_app.h"
 #include "app/program/select_user_dlg.h"
+#include "app/tests/wine/dialog_driver.h"
 #include "app/zezividudu/string_table.h"
 #include "app/zezividudu/zezividudu_api.h"
 #include "tests/support/temporary_directory.h"
@@ -29,47 +28,9 @@ constexpr int kNameEdit = 1080;
 constexpr int kMessageText = 0xFFFF;
 constexpr int kGb = 4000;
 
-bool IsDialogWith(HWND window, int control) {
-  char name[16] = {};
-  GetClassNameA(window, name, sizeof name);
-  return lstrcmpA(name, "#32770") == 0 && IsWindowVisible(window) && GetDlgItem(window, control) != nullptr;
-}
-
-struct DialogSearch {
-  int control;
-  HWND other_than;
-  HWND found;
-};
-
-BOOL CALLBACK MatchDialog(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<DialogSearch*>(data);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process != GetCurrentProcessId() || window == search->other_than ||
-      !IsDialogWith(window, search->control))
-    return TRUE;
-  search->found = window;
-  return FALSE;
-}
-
-// A visible dialog of this process with `control`, waited for up to ten seconds.
-HWND WaitForDialog(int control, HWND other_than = nullptr) {
-  for (int i = 0; i < 200; ++i) {
-    DialogSearch search{control, other_than, nullptr};
-    EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
-    if (search.found != nullptr) return search.found;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return nullptr;
-}
-
-std::string Text(HWND window) {
-  char text[512] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
-void Press(HWND dialog, int button) { PostMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(button), 0); }
+using dialog_driver::Press;
+using dialog_driver::Text;
+using dialog_driver::WaitForDialog;
 
 class SelectUserDialogTest : public testing::Test {
  protected:
@@ -81,10 +42,7 @@ class SelectUserDialogTest : public testing::Test {
 
   // Runs the dialog while `drive` answers it from another thread.
   INT_PTR Run(CSelectUserDlg& dialog, const std::function<void()>& drive) {
-    std::thread driver(drive);
-    const INT_PTR result = dialog.DoModal();
-    driver.join();
-    return result;
+    return dialog_driver::RunDriven([&] { return dialog.DoModal(); }, drive);
   }
 
   static std::string Message(unsigned id) { return std::string(*zezividudu::FindString(0, id)); }

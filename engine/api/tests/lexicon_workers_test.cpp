@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/api/data_folders.h"
+#include "engine/api/engine_data.h"
 #include "engine/api/shared_section.h"
 #include "engine/api/tests/engine_tree.h"
 #include "engine/api/tests/library_on_tree.h"
@@ -222,6 +223,21 @@ TEST_F(LexiconWorkersTest, AUserLexiconFileIsApplied) {
   EXPECT_EQ(library_.AddLexicon(tree_.Path("missing.lex").c_str()), kVokUserLexiconMissing);
   std::ofstream(tree_.Path("bad.lex"), std::ios::binary) << "\x05\x00\x00\x00";
   EXPECT_EQ(library_.AddLexicon(tree_.Path("bad.lex").c_str()), kVokUserLexiconMissing);
+}
+
+// A word the full user lexicon can't keep is refused and not used either:
+// the lexicon holds no word that the next start would not have.
+TEST_F(LexiconWorkersTest, AWordTheUserLexiconRefusesIsNotInTheLexicon) {
+  vok::CUserLexicon full(CEngineData::kUserLexiconWords);
+  for (int i = 0; i < CEngineData::kUserLexiconWords; ++i) {
+    const char word[] = {static_cast<char>(0xB0 + i / 94 % 40), static_cast<char>(0xA1 + i % 94),
+                         static_cast<char>(0xB0 + i / 94 / 40), '\xA1', '\0'};
+    ASSERT_GE(full.AddWord(word, "BA1-MA3", 9, 30, 0, 30), 0) << i;
+  }
+  ASSERT_EQ(full.Write(UserLexiconPath().c_str(), 0, 0), 0);
+  Start();
+  EXPECT_EQ(library_.AddWordToLexicon(kBaMa, 0, nullptr), kVokWordRefused);
+  EXPECT_EQ(Id(kBaMa), 65535);
 }
 
 // A user lexicon that exists but does not read is never written over.

@@ -9,8 +9,8 @@
 #include "engine/core/containers/symbol_table.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/files/replacing_file.h"
 #include "engine/core/files/text.h"
+#include "platform/file_access.h"
 
 namespace vok {
 namespace {
@@ -305,7 +305,7 @@ std::unique_ptr<StringMap> StringMap::FromBinaryFile(const char* path) {
 }
 
 int StringMap::WriteBinary(const char* path, uint8_t key_byte) const {
-  ReplacingFile file(path);
+  platform::ReplacingFile file(path ? path : "");
   std::FILE* stream = file.stream();
   if (!stream) {
     ErrorSet("StringMap::WriteBinary", -1, "errCannotOpenFile");
@@ -326,7 +326,7 @@ int StringMap::WriteBinary(const char* path, uint8_t key_byte) const {
     const ValueLink* link = entry->first;
     for (int i = 0; ok && i < values; ++i, link = link->next) ok = write_string(link->record->value);
   });
-  if (!ok || file.Commit() != 0) {
+  if (!ok || !file.Commit()) {
     ErrorSet("StringMap::WriteBinary", -1, "errCannotWriteFile");
     return -1;
   }

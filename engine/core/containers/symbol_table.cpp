@@ -1,5 +1,6 @@
 #include "engine/core/containers/symbol_table.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -216,7 +217,11 @@ int SymbolTable::Read(std::FILE* stream, uint16_t tag) {
   // Each name takes at least its 2-byte length field.
   const long long left = FileRemainingBytes(stream);
   if (left >= 0 && left / 2 < count) return ReadFailure("errCountExceedsFile");
-  if (Init(count) != 0) return -1;
+  // A table built for more names than the file holds keeps that room, so
+  // that the names added after the read still fit (Init(room) gives the
+  // same capacity again).
+  const int32_t room = capacity_ > 0 ? capacity_ / 2 - 1 : 0;
+  if (Init(std::max(count, room)) != 0) return -1;
   std::vector<char> name(kMaxNameLength + 1);
   std::size_t cursor = 0;
   for (int32_t i = 0; i < count; ++i) {

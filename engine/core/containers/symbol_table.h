@@ -79,6 +79,8 @@ class SymbolTable {
 
   // Reads the binary form (big-endian): 0, or -1 on a short read, a bad string
   // field, a tag mismatch in the keyed form, or counts the file cannot hold.
+  // The table is sized for the stored count, or keeps a larger capacity it
+  // was built with.
   int Read(std::FILE* stream) { return Read(stream, 0); }
   int Read(std::FILE* stream, uint16_t tag);
   // Writes the binary form: plain when tag is 0, keyed otherwise. The keyed

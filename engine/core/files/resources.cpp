@@ -8,6 +8,7 @@
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
 #include "engine/core/files/text.h"
+#include "platform/file_access.h"
 
 namespace vok {
 namespace {
@@ -242,7 +243,8 @@ int Resources::Merge(int argument_count, const char* const* arguments) {
 }
 
 int Resources::Write(const char* path) const {
-  std::FILE* stream = path ? std::fopen(path, "w") : nullptr;
+  platform::ReplacingFile file(path ? path : "", {.text = true});
+  std::FILE* stream = file.stream();
   if (!stream) {
     ErrorSet("Resources::Write", -1, "errCannotOpenFile");
     return -1;
@@ -255,9 +257,7 @@ int Resources::Write(const char* path) const {
       if (std::fprintf(stream, "%s.%s\t%s\n", s.name.c_str(), e.key.c_str(), e.value.c_str()) < 0) ok = false;
     }
   }
-  if (std::fflush(stream) != 0) ok = false;
-  if (std::fclose(stream) != 0) ok = false;
-  if (!ok) {
+  if (!ok || !file.Commit()) {
     ErrorSet("Resources::Write", -1, "errCannotWriteFile");
     return -1;
   }

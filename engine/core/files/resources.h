@@ -80,7 +80,8 @@ class Resources {
   int Merge(const char* path);
   // Takes "-Section.Key value" pairs from an argument list.
   int Merge(int argument_count, const char* const* arguments);
-  // Writes every entry, deleted ones too, as "%s.%s\t%s\n" lines.
+  // Writes every entry, deleted ones too, as "%s.%s\t%s\n" lines, through a
+  // new file that replaces the old one only once all of it is on the disk.
   int Write(const char* path) const;
 
   // Copies `source` into `destination` (size bytes, always terminated when

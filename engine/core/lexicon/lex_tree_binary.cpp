@@ -11,7 +11,7 @@
 #include "engine/core/files/byte_order.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/files/replacing_file.h"
+#include "platform/file_access.h"
 
 namespace vok {
 
@@ -79,7 +79,7 @@ void PutUInt16(std::vector<unsigned char>* out, uint16_t value) {
 
 int CLexTree::WriteBinary(const char* path) const {
   if (!pool_ || !syllables_) return -1;
-  ReplacingFile file(path);
+  platform::ReplacingFile file(path ? path : "");
   if (!file.stream() || syllables_->Write(file.stream(), 0, 0) != 0) return -1;
   const int nodes = node_count();
   std::vector<unsigned char> out;
@@ -104,8 +104,7 @@ int CLexTree::WriteBinary(const char* path) const {
     PutUInt16(&out, links_.Get(link)->entry);
     PutInt32(&out, links_.Get(link)->next);
   }
-  if (std::fwrite(out.data(), 1, out.size(), file.stream()) != out.size()) return -1;
-  return file.Commit();
+  return file.Write(out) && file.Commit() ? 0 : -1;
 }
 
 int CLexTree::Load(const char* path, const char* separator) {

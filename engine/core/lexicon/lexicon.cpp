@@ -8,7 +8,6 @@
 
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/files/replacing_file.h"
 #include "engine/core/files/resources.h"
 #include "engine/core/files/token_scan.h"
 #include "engine/core/language_model/core_lm.h"
@@ -16,6 +15,7 @@
 #include "engine/core/lexicon/lex_tree.h"
 #include "engine/core/scoring/scoring.h"
 #include "engine/core/search/hypothesis.h"
+#include "platform/file_access.h"
 
 namespace vok {
 
@@ -170,7 +170,8 @@ int CLexicon::Load(const char* binary_path, CoreLM* core, PageLM* page, uint16_t
 }
 
 int CLexicon::ReadBinary(std::FILE* stream, uint16_t tag) {
-  auto words = std::make_unique<SymbolTable>();
+  // Built with the text form's room, so that words added later fit.
+  auto words = std::make_unique<SymbolTable>(kTextCapacity);
   const int table = words->Read(stream, tag);
   if (table < 0) return table;
   int32_t n = 0;
@@ -231,7 +232,7 @@ int CLexicon::ReadBinary(std::FILE* stream, uint16_t tag) {
 
 int CLexicon::WriteBinary(const char* path, uint16_t tag, uint8_t flag) const {
   if (!CoreUsable() || !words_) return -1;
-  ReplacingFile file(path);
+  platform::ReplacingFile file(path ? path : "");
   std::FILE* stream = file.stream();
   if (!stream) return -1;
   if (words_->Write(stream, tag, flag) != 0) return -1;
@@ -247,7 +248,7 @@ int CLexicon::WriteBinary(const char* path, uint16_t tag, uint8_t flag) const {
              : std::fwrite(kNoPageEntry, 1, PageLM::kWordDataBytes, stream) != PageLM::kWordDataBytes)
       return -1;
   }
-  return file.Commit();
+  return file.Commit() ? 0 : -1;
 }
 
 uint16_t CLexicon::StringToWordID(const char* word) const {

@@ -7,11 +7,11 @@
 #include "engine/core/files/byte_order.h"
 #include "engine/core/files/file_io.h"
 #include "engine/core/files/messages.h"
-#include "engine/core/files/replacing_file.h"
 #include "engine/core/files/text.h"
 #include "engine/core/files/token_scan.h"
 #include "engine/core/scoring/scoring.h"
 #include "engine/core/search/hypothesis.h"
+#include "platform/file_access.h"
 
 namespace vok {
 
@@ -453,9 +453,8 @@ int CSyllableTable::WriteBinary(const char* path) const {
   put_section(kFanoutSection, "<END_FANOUT>", fanout_count(), fanouts_.get(), fanout_models_);
   put_section(kOptionSection, "<END_OPTION>", option_count(), options_.get(), option_models_);
   PutRecord(&out, kEndTitle);
-  ReplacingFile file(path);
-  if (!file.stream() || std::fwrite(out.data(), 1, out.size(), file.stream()) != out.size()) return -1;
-  return file.Commit();
+  platform::ReplacingFile file(path ? path : "");
+  return file.Write(out) && file.Commit() ? 0 : -1;
 }
 
 void CSyllableTable::WriteTwin(const char* path) const {

@@ -5,9 +5,9 @@
 
 #include "engine/core/files/byte_order.h"
 #include "engine/core/files/file_io.h"
-#include "engine/core/files/replacing_file.h"
 #include "engine/core/lexicon/lex_tree.h"
 #include "engine/core/lexicon/lexicon.h"
+#include "platform/file_access.h"
 
 namespace vok {
 
@@ -131,7 +131,7 @@ int CUserLexicon::ReadFrom(std::FILE* stream, uint16_t tag) {
 }
 
 int CUserLexicon::Write(const char* path, uint16_t tag, uint8_t flag) const {
-  ReplacingFile file(path);
+  platform::ReplacingFile file(path ? path : "");
   std::FILE* stream = file.stream();
   if (!stream) return -1;
   const int added_count = added_->GetCount();
@@ -146,7 +146,7 @@ int CUserLexicon::Write(const char* path, uint16_t tag, uint8_t flag) const {
       return -1;
     }
   }
-  return file.Commit();
+  return file.Commit() ? 0 : -1;
 }
 
 int CUserLexicon::ApplyTo(CLexicon* lexicon, CLexTree* tree) {

@@ -71,7 +71,7 @@ struct Exports {
                                   X(VOKSRNewCommandGrammarExP) X(VOKSRAddCommandGrammarItemP)           \
                                       X(VOKUseLexiconAsCommandGrammarP) X(VOKSetWavFileInputP)          \
                                           X(VOKSRStartRecognitionP) X(VOKPlaybackSentenceP)             \
-                                              X(VOKDeleteSentencesP) X(VOKAddWordToLexiconP)            \
+                                              X(VOKDeleteSentencesP) X(VOKAddWordToLexiconP) X(VOKWriteLexiconP) \
                                                   X(__VOKUpdateLM) X(__VOKUpdateCLM) X(__VOKGetToken)   \
                                                       X(__VOKGetAPIInstanceCount)
   VOK_EXPORT_LIST(VOK_EXPORT_ENTRY)
@@ -443,6 +443,47 @@ TEST_F(VokClientTest, AWordAddedToTheLexiconIsDictated) {
   ASSERT_EQ(vok_.VOKStringToPronP(kRadio.c_str(), pron, sizeof pron), 0u);
   EXPECT_STREQ(pron, "shou1-yin1-ji1");
   EXPECT_TRUE(begins(dictate(), {kRadioId}));
+}
+
+// The user's lexicon as an outside program grows it: one word written at
+// one start; at the next, read back, a hundred more are added (their
+// pronunciations from their characters) and written; at the third start all
+// hundred and one are words of the lexicon.
+TEST_F(VokClientTest, AUserLexiconOfOneWordTakesAHundredMoreAcrossStarts) {
+  const std::string user_lexicon = tree_->Path("Users/ChinaMale/UserLex");
+  fs::remove(user_lexicon);
+  // Words of the radio's three characters, two and more of them long.
+  const std::string characters[] = {kShou.word, kYin.word, kJi.word};
+  std::vector<std::string> words;
+  for (int length = 2; words.size() < 101; ++length) {
+    int combinations = 1;
+    for (int i = 0; i < length; ++i) combinations *= 3;
+    for (int n = 0; n < combinations && words.size() < 101; ++n) {
+      std::string word;
+      for (int i = 0, rest = n; i < length; ++i, rest /= 3) word += characters[rest % 3];
+      words.push_back(word);
+    }
+  }
+  Start(0);
+  ASSERT_EQ(vok_.VOKAddWordToLexiconP(words[0].c_str(), 3, nullptr), 0u);
+  ASSERT_EQ(vok_.VOKWriteLexiconP(), 0u);
+  ASSERT_EQ(vok_.VOKDestroyP(), 0u);
+
+  Start(0);
+  for (std::size_t i = 1; i < words.size(); ++i)
+    EXPECT_EQ(vok_.VOKAddWordToLexiconP(words[i].c_str(), 3, nullptr), 0u) << "word " << i;
+  ASSERT_EQ(vok_.VOKWriteLexiconP(), 0u);
+  ASSERT_EQ(vok_.VOKDestroyP(), 0u);
+
+  Start(0);
+  int found = 0;
+  for (const std::string& word : words) {
+    std::uint16_t id = 0;
+    if (vok_.VOKStringToWordIDP(word.c_str(), &id) == 0u) ++found;
+  }
+  EXPECT_EQ(found, 101);
+  ASSERT_EQ(vok_.VOKDestroyP(), 0u);
+  fs::remove(user_lexicon);
 }
 
 // A user folder where no wave folder can be made: the speech recognizer has

@@ -208,6 +208,17 @@ TEST_F(SymbolTableFileTest, ReadsHandAssembledPlainFile) {
   EXPECT_EQ(ReadTable(file, &tagged, 77), 0);  // the tag is only checked in the keyed form
 }
 
+// A table built for more names than a file holds keeps that room when it
+// reads the file; a smaller one grows to the file's count.
+TEST_F(SymbolTableFileTest, ReadingKeepsTheCapacityTheTableWasBuiltWith) {
+  const std::string file = Bytes({0, 0, 0, 1, 0, 0, 0, 4, 0, 1, 'a'});
+  SymbolTable table(100);
+  ASSERT_EQ(ReadTable(file, &table, 0), 0);
+  EXPECT_EQ(table.GetCapacity(), 256);
+  for (int i = 1; i < 256; ++i) ASSERT_EQ(table.Add(("n" + std::to_string(i)).c_str()), i) << i;
+  EXPECT_EQ(table.Add("full"), -1);
+}
+
 TEST_F(SymbolTableFileTest, ReadsHandAssembledKeyedFile) {
   // Two names, tag 0x0102, two keys 0x0105 and 0x00FF (low bytes 5 and 0xFF),
   // second word 0: "ab" stored as a+5, b+0xFF; "c" as c+5.

@@ -335,6 +335,20 @@ TEST_F(LexiconTest, EditingWords) {
   EXPECT_EQ(read.StringToWordID("new"), 6);
 }
 
+// Read from its binary form, a lexicon of six words still takes the words
+// that a client or the user lexicon adds, as one read from its text does.
+TEST_F(LexiconTest, ASmallBinaryLexiconTakesNewWords) {
+  ASSERT_EQ(lexicon_->WriteBinary(binary_path_.c_str(), 0, 0), 0);
+  CoreLM core(nullptr, model_path_.c_str());
+  CLexicon read(binary_path_.c_str(), &core, nullptr, 0);
+  ASSERT_EQ(read.status(), 0);
+  for (int i = 0; i < 100; ++i) {
+    const std::string word = "w" + std::to_string(i);
+    ASSERT_EQ(read.AddWord(word.c_str(), 3, 50, 3, 50), 1) << word;
+    EXPECT_EQ(read.StringToWordID(word.c_str()), 6 + i);
+  }
+}
+
 TEST_F(LexiconTest, TextAndIds) {
   const uint16_t* ids = lexicon_->TextToWordIDs("<S> b a\n</S>");
   ASSERT_NE(ids, nullptr) << messages_.Errors();

@@ -164,6 +164,28 @@ TEST_F(UserLexiconTest, AddWordLimits) {
   EXPECT_STREQ(lexicon.pron(0), "q");
 }
 
+// A list read from a file of one added and one deleted word keeps the room
+// it was made with: the words added after it are kept, not refused.
+TEST_F(UserLexiconTest, AListReadFromAFileKeepsItsCapacity) {
+  {
+    CUserLexicon lexicon(50);
+    ASSERT_EQ(lexicon.AddWord("w0", "a", 1, 1, 1, 1), 0);
+    ASSERT_EQ(lexicon.DeleteWord("d0"), 0);
+    ASSERT_EQ(lexicon.Write(path_.c_str(), 0, 0), 0);
+  }
+  CUserLexicon lexicon(50);
+  ASSERT_EQ(lexicon.Read(path_.c_str(), 0), 0);
+  for (int i = 1; i < 50; ++i) {
+    const std::string word = "w" + std::to_string(i);
+    const std::string deleted = "d" + std::to_string(i);
+    ASSERT_EQ(lexicon.AddWord(word.c_str(), "a", 1, 1, 1, 1), i) << word;
+    ASSERT_EQ(lexicon.DeleteWord(deleted.c_str()), 0) << deleted;
+  }
+  EXPECT_EQ(lexicon.added_count(), 50);
+  EXPECT_EQ(lexicon.deleted_count(), 50);
+  EXPECT_EQ(lexicon.AddWord("one too many", "a", 1, 1, 1, 1), -1);
+}
+
 TEST_F(UserLexiconTest, DeleteWordRenumbersLaterWords) {
   CUserLexicon lexicon(4);
   lexicon.AddWord("w0", "p0", 10, 0, 20, 0);
