@@ -128,8 +128,8 @@ class InstallationTest : public testing::Test {
     const std::vector<Stroke> sample = ReadSample(WRENDLE_SAMPLE_PATH);
     return {sample.end() - 2, sample.end()};
   }
-  // "Country", of eight strokes.
-  static std::vector<Stroke> Country() { return ReadSample(WRENDLE_EIGHT_STROKES_PATH); }
+  // "Grove", of eight strokes, a character of both code pages.
+  static std::vector<Stroke> Grove() { return ReadSample(WRENDLE_EIGHT_STROKES_PATH); }
 
   // Notepad in front below the pad and left of the open panes, its window
   // settled.
@@ -203,6 +203,8 @@ TEST_F(InstallationTest, FullScreenCharacterReachesNotepadWithThePanesApart) {
   ASSERT_TRUE(program.started()) << "the program starts without a dialog";
   EXPECT_FALSE(IsWindowVisible(program.frame())) << "the default layout is full-screen";
   const RECT pad = WindowRect(program.pad());
+  // The panes show once the start-up has run its last step.
+  WaitFor([&] { return VisiblePanes(program).size() == 2; });
   const std::vector<HWND> panes = VisiblePanes(program);
   ASSERT_EQ(panes.size(), 2u) << "the phrase and the symbols pane";
   const HWND phrases = PhrasePane(panes);
@@ -248,7 +250,7 @@ TEST_F(InstallationTest, FullScreenCharacterReachesNotepadWithThePanesApart) {
 // A new user without the engine library: the default settings ask for the
 // kernel and the engine combined, the program starts all the same, and the
 // kernel takes every cell, the two strokes of "ten" as the eight of
-// "country", each written over notepad and sent with the pad's button.
+// "grove", each written over notepad and sent with the pad's button.
 TEST_F(InstallationTest, WithoutTheEngineTheKernelTakesEveryCharacter) {
   std::filesystem::remove(IniPath());
   WithoutTheEngine no_engine;
@@ -259,7 +261,7 @@ TEST_F(InstallationTest, WithoutTheEngineTheKernelTakesEveryCharacter) {
   PlaceBelowThePad(program, notepad);
 
   WriteAndSend(program, notepad, Ten(), L"\u5341");
-  WriteAndSend(program, notepad, Country(), L"\u5341\u56fd");
+  WriteAndSend(program, notepad, Grove(), L"\u5341\u6797");
   testing_support::SaveScreenshot(InstalledShotName("installation_without_engine"));
   EXPECT_EQ(program.Close(), 0);
   EXPECT_EQ(IniValue("Kernel", "Cursive"), "2") << "the combined recognizer it was asked for";

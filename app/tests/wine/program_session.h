@@ -92,6 +92,13 @@ inline void ClickAt(POINT at) {
 }
 inline void Click(HWND window) { ClickAt(Centre(window)); }
 
+// The Close button the training dialog shows: the localised template's own
+// (1095), whose Close of id 2 stays hidden; otherwise id 2.
+inline HWND TrainingCloseButton(HWND training) {
+  const HWND own = GetDlgItem(training, 1095);
+  return own != nullptr ? own : GetDlgItem(training, IDCANCEL);
+}
+
 // Candidate `index` of a candidate list of `rows` x `columns` cells.
 inline void ClickCandidate(HWND list, int rows, int columns, int index) {
   RECT grid;

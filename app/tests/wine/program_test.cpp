@@ -399,10 +399,7 @@ TEST_F(DialogsTest, TrainingTeachesTheKernelTheTypedCharacter) {
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(message); }));
     Click(GetDlgItem(training, IDOK));  // Train
     std::this_thread::sleep_for(milliseconds(300));
-    // Close: the one the dialog shows, the localised template's own (1095);
-    // that template's Close of id 2 is hidden.
-    const HWND close =
-        GetDlgItem(training, 1095) != nullptr ? GetDlgItem(training, 1095) : GetDlgItem(training, IDCANCEL);
+    const HWND close = TrainingCloseButton(training);
     ASSERT_NE(close, nullptr);
     Click(close);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(training); }));

@@ -91,7 +91,7 @@ class UserDataTest : public testing::Test {
       return testing::AssertionFailure() << "no ink after the pause";
     Click(GetDlgItem(training, IDOK));  // Train
     std::this_thread::sleep_for(milliseconds(300));
-    Click(GetDlgItem(training, IDCANCEL));  // Close
+    Click(TrainingCloseButton(training));
     if (!WaitFor([&] { return !IsWindow(training); })) return testing::AssertionFailure() << "still open";
     return testing::AssertionSuccess();
   }

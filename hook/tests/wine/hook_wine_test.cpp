@@ -199,12 +199,15 @@ class HookWineTest : public ::testing::Test {
     return recorded;
   }
 
-  // A press and release that the library must let pass.
+  // A press and release that the library must let pass. The X server's
+  // echo of the release comes after it; a stroke drawn at once has taken
+  // that echo's position for one of its own points.
   void Click(POINT at) {
     driver_.MoveTo(at.x, at.y);
     driver_.Press();
     Lines().Pump(100);
     driver_.Release();
+    Lines().Pump(200);
   }
 
   std::unique_ptr<Helper> target_;
