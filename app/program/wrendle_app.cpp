@@ -138,7 +138,12 @@ std::string CWrendleApp::SelectUser(bool interactive) {
           ? RunSelectUser(CSelectUserDlg::kInteractive,
                           main_frame_ && main_frame_->pad() ? main_frame_->pad()->hwnd() : nullptr, &chosen)
           : RunSelectUser(CSelectUserDlg::kStartup, nullptr, &chosen);
-  return result == IDOK ? chosen : std::string();
+  if (result != IDOK) return {};
+  // The codes trained from now on are the chosen user's; those of the user
+  // before are saved first (should that fail, they stay with that user,
+  // and the save at exit tells of it).
+  if (user_map_) user_map_->SetUser(chosen);
+  return chosen;
 }
 
 bool CWrendleApp::SelectUserAtStartup() {

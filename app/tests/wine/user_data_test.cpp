@@ -29,6 +29,7 @@ constexpr int kLanguage = 4000;
 constexpr int kInkBoxId = 1019;
 constexpr int kCandidateListId = 1021;
 constexpr int kMessageText = 0xFFFF;
+constexpr int kUserNameBox = 1079;  // the Select User dialog's
 constexpr RECT kTargetPlace = {40, 300, 840, 720};
 
 // The default user of the language, in slot 1: its learning files are
@@ -40,11 +41,12 @@ std::string WindowsFile(const std::string& name) {
 }
 
 // The full-screen layout with the pad at (700, 40), the kernel alone, no
-// pane open, a 300 ms pause.
-std::string Settings() {
-  return std::string("[CodePage]\r\nRecognizer=4000\r\nDisplay=4000\r\n[Kernel]\r\nCursive=0\r\n[Layout]\r\n") +
+// pane open, a 300 ms pause; the users of `users`.
+std::string Settings(const char* users = kUserEntries) {
+  return std::string(
+             "[CodePage]\r\nRecognizer=4000\r\nDisplay=4000\r\n[Kernel]\r\nCursive=0\r\n[Layout]\r\n") +
          "Layout=1\r\nMx=700\r\nMy=40\r\nKB_0=0\r\nKB_2=0\r\nxKB_4=40\r\nyKB_4=330\r\n[Pen]\r\nDelay=30\r\n" +
-         kUserEntries;
+         users;
 }
 
 // The lower, empty part of the target window, written over in the
@@ -56,7 +58,8 @@ constexpr RECT WritingArea() {
 
 // A shape unlike any character: a zigzag over a level and an upright line.
 std::vector<Stroke> Shape() {
-  return {{{0, 0}, {30, 60}, {60, 0}, {90, 60}, {120, 0}}, {{0, 100}, {60, 102}, {120, 100}},
+  return {{{0, 0}, {30, 60}, {60, 0}, {90, 60}, {120, 0}},
+          {{0, 100}, {60, 102}, {120, 100}},
           {{60, 20}, {61, 80}, {60, 140}}};
 }
 
@@ -111,11 +114,29 @@ class UserDataTest : public testing::Test {
   static std::string Message(unsigned id, const std::string& path) {
     return FillPlaces(*zezividudu::FindString(kLanguage, id), {path});
   }
+
+  // The program started again: the shape written over the target is a cell
+  // of `text`, and the pad's send button types it.
+  static void ExpectTheShapeTypesAfterARestart(const wchar_t* text) {
+    Target target;
+    ASSERT_TRUE(target.PlaceAndFocus(kTargetPlace));
+    Wrendle program;
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(target.Focus());
+    std::this_thread::sleep_for(milliseconds(500));
+    Draw(ScaleInto(Shape(), WritingArea()));
+    const HWND strip = GetDlgItem(program.pad(), Wrendle::kStripId);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(strip) != FALSE; })) << "the strip shows the cell";
+    std::this_thread::sleep_for(milliseconds(300));
+    Click(program.PadButton(Wrendle::kSendButtonId));
+    EXPECT_TRUE(target.WaitForText(text)) << "the target holds " << target.EditText().size() << " characters"
+                                          << ForeignForeground({target.process_id(), program.process().id()});
+    EXPECT_EQ(program.Close(), 0);
+  }
 };
 
 // The training dialog gives the text "hello" a user code and teaches the
-// kernel the shape written for it; after a restart the shape written over
-// the target is a cell of that text, and the pad's send button types it.
+// kernel the shape written for it; after a restart the shape types the text.
 TEST_F(UserDataTest, ACodeTrainedForATextTypesTheTextAfterARestart) {
   WriteIni(Settings());
   {
@@ -125,21 +146,31 @@ TEST_F(UserDataTest, ACodeTrainedForATextTypesTheTextAfterARestart) {
     EXPECT_EQ(program.Close(), 0);
   }
   EXPECT_TRUE(std::filesystem::exists(WindowsFile("DBS0001.DBS"))) << "the shape was learned";
+  ExpectTheShapeTypesAfterARestart(L"hello");
+}
 
-  Target target;
-  ASSERT_TRUE(target.PlaceAndFocus(kTargetPlace));
-  Wrendle program;
-  ASSERT_TRUE(program.started());
-  ASSERT_TRUE(target.Focus());
-  std::this_thread::sleep_for(milliseconds(500));
-  Draw(ScaleInto(Shape(), WritingArea()));
-  const HWND strip = GetDlgItem(program.pad(), Wrendle::kStripId);
-  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(strip) != FALSE; })) << "the strip shows the cell";
-  std::this_thread::sleep_for(milliseconds(300));
-  Click(program.PadButton(Wrendle::kSendButtonId));
-  EXPECT_TRUE(target.WaitForText(L"hello")) << "the target holds " << target.EditText().size() << " characters"
-                                            << ForeignForeground({target.process_id(), program.process().id()});
-  EXPECT_EQ(program.Close(), 0);
+// Another user chosen in the Select User dialog while the program runs: the
+// code trained then is that user's, as is the shape, and after a restart
+// (the chosen user is current) the shape types the text.
+TEST_F(UserDataTest, ACodeTrainedForAUserChosenMeanwhileIsThatUsersAfterARestart) {
+  WriteIni(
+      Settings("[Learn]\r\nUserCount=2\r\nUSER0001=cpen,4000,1\r\nUSER0002=ann,4000,2\r\n"
+               "CurrentUser=cpen\r\n"));
+  {
+    Wrendle program;
+    ASSERT_TRUE(program.started());
+    program.PadCommand(kPadSelectUser);
+    const HWND select_user = program.WaitForDialog(kUserNameBox);
+    ASSERT_NE(select_user, nullptr);
+    SendMessageA(GetDlgItem(select_user, kUserNameBox), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("ann"));
+    Click(GetDlgItem(select_user, IDOK));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(select_user); }));
+    ASSERT_TRUE(TrainShape(program, "hello"));
+    EXPECT_EQ(program.Close(), 0);
+  }
+  EXPECT_EQ(IniValue("Learn", "CurrentUser"), "ann");
+  EXPECT_TRUE(std::filesystem::exists(WindowsFile("DBS0002.DBS"))) << "the shape was learned for ann";
+  ExpectTheShapeTypesAfterARestart(L"hello");
 }
 
 // Another program holds the user's learned feature file open, letting no
