@@ -124,8 +124,8 @@ int C_rHMMDataBase::read_file(const char* path, int threads, const vok::Resource
   names_ = std::make_unique<vok::SymbolTable>(static_cast<int>(hmms_.size()));
   for (const C_rHMM& hmm : hmms_) {
     if (names_->AddNew(hmm.name.c_str()) != hmm.index) {
-      C_rPrintf("HMM %d: its name of %zu bytes cannot enter the HMM name table\n", hmm.index,
-                hmm.name.size());
+      C_rPrintf("HMM %d: its name of %u bytes cannot enter the HMM name table\n", hmm.index,
+                static_cast<unsigned>(hmm.name.size()));
       free_all();
       return SR_Exit("Error in C_rHMMDataBase::read_file");
     }

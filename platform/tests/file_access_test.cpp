@@ -104,7 +104,7 @@ TEST_F(FileAccessTest, FilesCommittedTogetherAllStayOldWhenOneCannotBeReplaced) 
 
 // A file opened in text mode reads back as the system writes text.
 TEST_F(FileAccessTest, TextModeWritesTheSystemsLineEnds) {
-  platform::ReplacingFile file(Path("text"), {.text = true});
+  platform::ReplacingFile file(Path("text"), {.new_path = {}, .text = true});
   ASSERT_NE(file.stream(), nullptr);
   std::fputs("a\nb\n", file.stream());
   ASSERT_TRUE(file.Commit());

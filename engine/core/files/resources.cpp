@@ -243,7 +243,7 @@ int Resources::Merge(int argument_count, const char* const* arguments) {
 }
 
 int Resources::Write(const char* path) const {
-  platform::ReplacingFile file(path ? path : "", {.text = true});
+  platform::ReplacingFile file(path ? path : "", {.new_path = {}, .text = true});
   std::FILE* stream = file.stream();
   if (!stream) {
     ErrorSet("Resources::Write", -1, "errCannotOpenFile");
