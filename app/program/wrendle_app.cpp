@@ -9,6 +9,7 @@
 #include "app/zezividudu/zezividudu_api.h"
 #include "dispatcher/zunmain_api.h"
 #include "platform/system_info.h"
+#include "platform/text_compare.h"
 
 namespace wrendle::app {
 namespace {
@@ -141,8 +142,9 @@ std::string CWrendleApp::SelectUser(bool interactive) {
   if (result != IDOK) return {};
   // The codes trained from now on are the chosen user's; those of the user
   // before are saved first (should that fail, they stay with that user,
-  // and the save at exit tells of it).
-  if (user_map_) user_map_->SetUser(chosen);
+  // and the save at exit tells of it). The user the map already has (the
+  // pad's start-up run finds the one InitInstance loaded) is not read again.
+  if (user_map_ && !platform::SameTextIgnoringCase(user_map_->user(), chosen)) user_map_->SetUser(chosen);
   return chosen;
 }
 
